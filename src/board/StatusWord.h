@@ -1,0 +1,24 @@
+// Mode bits that the library keeps for a board and merges into the status
+// flags.  The low byte is always 0: it is where the board's own status byte
+// goes.
+#pragma once
+
+#include <cstdint>
+
+namespace pelmora {
+
+struct StatusWord {
+    static constexpr uint16_t HiSpeedOn = 0x0200;
+    static constexpr uint16_t LowPowerOn = 0x0400;
+    static constexpr uint16_t Reject50HzOn = 0x0800;
+};
+
+// Bits of the status byte that the local-bus boards report.
+struct StatusByte {
+    static constexpr uint8_t Ready = 0x80;         // accepts a command byte
+    static constexpr uint8_t ReplyWaiting = 0x40;  // a reply byte is waiting
+    static constexpr uint8_t Bit5 = 0x20;          // reported by StatusBit5 only
+    static constexpr uint8_t ResetBusy = 0x10;     // reset in progress
+};
+
+}  // namespace pelmora

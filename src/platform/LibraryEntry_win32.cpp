@@ -1,0 +1,14 @@
+// The DLL's entry point: process attach fills the board table, process
+// detach empties it; thread notifications change nothing.
+#include <windows.h>
+
+#include "api/Library.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH: pelmora::LibraryLoad(); break;
+        case DLL_PROCESS_DETACH: pelmora::LibraryUnload(); break;
+        default: break;  // DLL_THREAD_ATTACH, DLL_THREAD_DETACH
+    }
+    return TRUE;
+}

@@ -1,0 +1,83 @@
+// Raw counts to engineering units: the plain scales and both curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "convert/LinearisationTable.h"
+#include "convert/SensorTypeTable.h"
+
+namespace pelmora {
+namespace {
+
+// The value as printed with 15 significant digits, the precision the
+// curves' reference values are given in.
+std::string Digits(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+TEST(Conversion, PlainScalesMultiplyTheSignedCount) {
+    struct Case { int16_t type; int16_t raw; double expected; };
+    const Case cases[] = {
+        {0, 1000, 1.0}, {29, -2, -62.0}, {26, 32767, 32767.0}, {2, 2000, 1.0},
+        {28, 8000, 1000.0}, {9, -32768, -32768 * 0.11}, {41, 7, 7 * 0.1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConvertToUnits(c.type, c.raw), c.expected) << "type " << c.type << " raw " << c.raw;
+    }
+}
+
+TEST(Conversion, CurveHeadersAndTellingPoints) {
+    EXPECT_EQ(Digits(CurveA().indexScale), "7.50160256410256");
+    EXPECT_EQ(Digits(CurveA().indexOffset), "-47469.641025641");
+    EXPECT_EQ(Digits(CurveB().indexScale), "6.62870205534876");
+    EXPECT_EQ(Digits(CurveB().indexOffset), "-44687.5577763392");
+
+    EXPECT_EQ(CurveA().points[0], -50.0);
+    EXPECT_EQ(CurveA().points[1], -49.7333984375);
+    EXPECT_EQ(CurveA().points[56], -35.0703125);
+    EXPECT_EQ(CurveA().points[510], 69.58984375);
+    EXPECT_EQ(CurveA().points[511], 69.794921875);
+    EXPECT_EQ(CurveB().points[0], -40.0);
+    EXPECT_EQ(Digits(CurveB().points[1]), "-39.6952434501262");
+    EXPECT_EQ(Digits(CurveB().points[510]), "119.361462466931");
+    EXPECT_EQ(Digits(CurveB().points[511]), "119.680731233466");
+}
+
+TEST(Conversion, CurvesAreMonotonicThroughEveryBreakpointSegment) {
+    for (const LinearisationTable* curve : {&CurveA(), &CurveB()}) {
+        for (std::size_t k = 1; k < curve->points.size(); ++k) {
+            EXPECT_LT(curve->points[k - 1], curve->points[k]) << "point " << k;
+        }
+    }
+}
+
+TEST(Conversion, LinearisedTypesInterpolateAndSaturate) {
+    // Expected values as far as their digits go: the tolerance is half a
+    // unit of the last digit given.
+    struct Case { int16_t type; int16_t raw; double expected; double tolerance; };
+    const Case cases[] = {
+        {42, 6328, -50.0, 0},      {42, 6000, -50.0, 0},        {42, 0, -50.0, 0},       {42, -32768, -50.0, 0},
+        {42, 8000, -0.000236, 5e-7}, {42, 10000, 52.99758, 5e-6},
+        {42, 10696, 69.79172, 5e-6}, {42, 11000, 69.79172, 5e-6}, {42, 20000, 69.79172, 5e-6},
+        {43, 6741, -40.0, 0},      {43, 6742, -39.98571, 5e-6}, {43, 8000, 0.001256, 5e-7},
+        {43, 20000, 119.6757, 5e-5}, {43, -32768, -40.0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ConvertToUnits(c.type, c.raw), c.expected, c.tolerance) << "type " << c.type << " raw " << c.raw;
+    }
+    EXPECT_EQ(Digits(ConvertToUnits(42, 32767)), "69.7917175292969");
+    EXPECT_EQ(Digits(ConvertToUnits(43, 32767)), "119.675742658989");
+}
+
+TEST(Conversion, TypeOutsideTheTableGivesZero) {
+    for (int16_t type : {int16_t{-1}, int16_t{44}, int16_t{32767}, int16_t{-32768}}) {
+        EXPECT_EQ(ConvertToUnits(type, 1000), 0.0) << type;
+    }
+}
+
+}  // namespace
+}  // namespace pelmora
