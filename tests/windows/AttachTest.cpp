@@ -1,0 +1,66 @@
+// SetBoardAttr on Windows without hardware: Wine has no kernel driver, so a
+// local-bus board cannot open it and the slot keeps a placeholder carrying
+// OpenFault alone; other codes and indexes behave as on every system.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "LoadedModule.h"
+#include "SlotSnapshot.h"
+
+namespace pelmora::wintest {
+namespace {
+
+constexpr uint32_t OpenFault = 0x08;
+
+// With the driver seam in the build, a local-bus board is built, fails to
+// open "\\.\WINDRVR" and leaves its fault word behind.  Without it, such a
+// board cannot be made at all and the slot answers as after load.
+constexpr uint32_t DriverMissingFaults = PELMORA_WIN_HAS_DRIVER != 0 ? OpenFault : PlaceholderFaults;
+
+using Attach = LoadedModule;
+
+TEST_F(Attach, PortBoardWithoutKernelDriverFailsWithOpenFault) {
+    const Exports& f = Fn();
+    f.SetHiSpeedMode(3);  // the old placeholder goes, and its mode bits with it
+    EXPECT_EQ(f.SetBoardAttr(3, 212, 0x300), 0);
+    EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
+    EXPECT_EQ(f.GetBoardAdrs(3), 0u);
+    EXPECT_EQ(f.GetStatusFlags(3), 0);
+    EXPECT_EQ(f.GetProductID(3), 0);
+    EXPECT_DOUBLE_EQ(f.GetSensorData(3, 0), 0.0);
+    // ResetBoard clears only the transfer bits 0x07.
+    f.ResetBoard(3);
+    EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
+    // Attaching again to the same slot gives the same answer.
+    EXPECT_EQ(f.SetBoardAttr(3, 212, 0x300), 0);
+    EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
+}
+
+TEST_F(Attach, UnlistedTypeLeavesAFreshPlaceholder) {
+    const Exports& f = Fn();
+    f.SetReject50Hz(3);
+    for (int32_t type : {5, 0, 209, 215, 999, -1}) {
+        EXPECT_EQ(f.SetBoardAttr(3, type, 0), 0) << "type " << type;
+        EXPECT_EQ(f.GetFaultFlags(3), PlaceholderFaults) << "type " << type;
+        EXPECT_EQ(f.GetStatusFlags(3), 0) << "type " << type;
+    }
+}
+
+TEST_F(Attach, IndexesOutsideTheTableChangeNothing) {
+    const Exports& f = Fn();
+    f.SetHiSpeedMode(0);
+    f.SetHiSpeedMode(15);
+    const SlotSnapshot before = TakeSnapshot(f);
+    for (uint32_t index : {16u, 17u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+        EXPECT_EQ(f.SetBoardAttr(index, 210, 0x300), 0) << "index " << index;
+    }
+    // The probe index with any type but 4 returns 0 without probing.
+    for (int32_t type : {210, 3, 0, 5}) {
+        EXPECT_EQ(f.SetBoardAttr(0xFFFFFFFFu, type, 0x7F000001u), 0) << "probe index, type " << type;
+    }
+    EXPECT_EQ(TakeSnapshot(f), before);
+}
+
+}  // namespace
+}  // namespace pelmora::wintest

@@ -1,0 +1,112 @@
+// What every slot answers right after load, when it holds the placeholder
+// that process attach put there, and how the placeholder's mode bits behave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "LoadedModule.h"
+
+namespace pelmora::wintest {
+namespace {
+
+constexpr int32_t HiSpeedOn = 0x0200;
+constexpr int32_t LowPowerOn = 0x0400;
+constexpr int32_t Reject50HzOn = 0x0800;
+constexpr double Untouched = 12345.5;
+
+using Placeholder = LoadedModule;
+
+TEST_F(Placeholder, EverySlotAnswersAsAnEmptyBoardAfterLoad) {
+    const Exports& f = Fn();
+    for (int32_t slot = 0; slot < SlotCount; ++slot) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
+        EXPECT_EQ(f.GetBoardAdrs(slot), 0u);
+        EXPECT_EQ(f.GetStatusFlags(slot), 0);
+        EXPECT_EQ(f.GetProductID(slot), 0);
+        EXPECT_EQ(f.GetFWVersion(slot), 0);
+        EXPECT_EQ(f.GetIoNetVersion(slot), 0);
+        EXPECT_EQ(f.ChkIoNetReset(slot), 0);
+        EXPECT_EQ(f.DiagFunc3(slot, 1), 0);
+        EXPECT_DOUBLE_EQ(f.GetAmbientTemp(slot, 0), 0.0);
+        EXPECT_DOUBLE_EQ(f.Calibrate(slot, 0, 1, 2.0), 0.0);
+        for (int32_t channel : {0, 5, 31, -1, 65536 + 3}) {
+            EXPECT_DOUBLE_EQ(f.GetSensorData(slot, channel), 0.0) << "channel " << channel;
+            EXPECT_EQ(f.DiagFunc2(slot, channel), 0) << "channel " << channel;
+        }
+    }
+}
+
+TEST_F(Placeholder, OutputArgumentsAreLeftAloneOrZeroed) {
+    const Exports& f = Fn();
+    std::array<double, 32> values;
+    values.fill(Untouched);
+    std::array<int16_t, 32> raw;
+    raw.fill(0x5A5A);
+    std::array<uint8_t, 128> bytes;
+    bytes.fill(0xA5);
+    f.GetAllSensors(2, values.data());
+    f.DiagFunc1(2, raw.data());
+    f.Diagnostic(2, 0, 0x10, 0x20, 8, bytes.data());
+    EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](double v) { return v == Untouched; }));
+    EXPECT_TRUE(std::all_of(raw.begin(), raw.end(), [](int16_t v) { return v == 0x5A5A; }));
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v == 0xA5; }));
+
+    double gageValue = Untouched;
+    int16_t gageWord = 77;
+    f.GetGageCal(2, 0, &gageValue, &gageWord);
+    EXPECT_DOUBLE_EQ(gageValue, 0.0);
+    EXPECT_EQ(gageWord, 0);
+}
+
+TEST_F(Placeholder, ModeBitsShowInStatusUntilResetBoard) {
+    const Exports& f = Fn();
+    constexpr int32_t slot = 9;
+    f.SetHiSpeedMode(slot);
+    EXPECT_EQ(f.GetStatusFlags(slot), HiSpeedOn);
+    f.SetLoPwrStandby(slot, 2);  // any nonzero flag is on
+    EXPECT_EQ(f.GetStatusFlags(slot), HiSpeedOn | LowPowerOn);
+    f.SetReject50Hz(slot);
+    EXPECT_EQ(f.GetStatusFlags(slot), HiSpeedOn | LowPowerOn | Reject50HzOn);
+    f.SetLoPwrStandby(slot, 0);
+    EXPECT_EQ(f.GetStatusFlags(slot), HiSpeedOn | Reject50HzOn);
+    f.SetLoPwrStandby(slot, 1);
+    EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
+
+    for (int32_t other = 0; other < SlotCount; ++other) {
+        if (other != slot) {
+            EXPECT_EQ(f.GetStatusFlags(other), 0) << "slot " << other;
+        }
+    }
+
+    f.ResetBoard(slot);
+    EXPECT_EQ(f.GetStatusFlags(slot), 0);
+    EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
+}
+
+TEST_F(Placeholder, SettersWithoutABoardChangeNothing) {
+    const Exports& f = Fn();
+    constexpr int32_t slot = 4;
+    f.DiagFunc4(slot, 1, 0x55);
+    f.SetCoefficients(slot, 0, 1.0, 2.0, 3.0);
+    f.SetGageCal(slot, 0, 2.5, 7);
+    f.SetGageSpan(slot, 0, 3);
+    f.SetGageTare(slot, 0);
+    f.SetGageZero(slot, 0);
+    f.SetIoNetTimeout(slot, 500);
+    f.SetSensorType(slot, 0, 5);
+    f.SetFailMode(slot, 0, 1);
+    f.SetFilter(slot, 0, 3);
+    EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
+    EXPECT_EQ(f.GetStatusFlags(slot), 0);
+    double gageValue = Untouched;
+    int16_t gageWord = 77;
+    f.GetGageCal(slot, 0, &gageValue, &gageWord);
+    EXPECT_DOUBLE_EQ(gageValue, 0.0);
+    EXPECT_EQ(gageWord, 0);
+    EXPECT_EQ(f.DiagFunc3(slot, 1), 0);
+}
+
+}  // namespace
+}  // namespace pelmora::wintest

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Checks Pelmora.dll's tables as objdump reads them from the file:
+#  - the export table names the module Pelmora.dll, has ordinal base 1 and
+#    exactly the 34 names of ExportNames.inc, name i at ordinal i, nothing else;
+#  - the DLL imports only the system's own DLLs (no C++ runtime, libgcc or
+#    winpthread DLLs), so it loads on a machine without a compiler.
+# usage: check-dll-tables.sh OBJDUMP Pelmora.dll ExportNames.inc
+set -euo pipefail
+objdump=$1 dll=$2 names=$3
+
+dump=$("$objdump" -p "$dll")
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+mapfile -t expected < <(sed -n 's/^PELMORA_EXPORT_NAME(\([A-Za-z0-9_]*\))$/\1/p' "$names")
+[ "${#expected[@]}" -eq 34 ] || fail "ExportNames.inc lists ${#expected[@]} names, not 34"
+
+module=$(awk '/^Name[ \t]/ {print $NF; exit}' <<<"$dump")
+[ "$module" = "Pelmora.dll" ] || fail "module name is '$module'"
+base=$(awk '/^Ordinal Base/ {print $NF; exit}' <<<"$dump")
+[ "$base" = "1" ] || fail "ordinal base is '$base'"
+
+# Export Address Table lines: "[   0] +base[   1] 2e70 Export RVA".
+addresses=$(sed -n '/^Export Address Table -- Ordinal Base/,/^$/p' <<<"$dump" | grep -c 'Export RVA' || true)
+[ "$addresses" -eq 34 ] || fail "the export address table has $addresses entries"
+forwarders=$(sed -n '/^Export Address Table -- Ordinal Base/,/^$/p' <<<"$dump" | grep -c 'Forwarder RVA' || true)
+[ "$forwarders" -eq 0 ] || fail "$forwarders exports are forwarded"
+
+# Name table lines: "[   0] Calibrate" (the number is ordinal - base).
+mapfile -t named < <(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
+                     sed -n 's/^[[:space:]]*\[ *\([0-9]*\)\] \([^[:space:]]*\)$/\1 \2/p')
+[ "${#named[@]}" -eq 34 ] || fail "the name table has ${#named[@]} names"
+for i in "${!named[@]}"; do
+  read -r index name <<<"${named[$i]}"
+  ordinal=$((index + 1))
+  want=${expected[$i]:-}
+  [ "$name" = "$want" ] || fail "name $((i + 1)) is '$name', expected '$want'"
+  [ "$ordinal" -eq $((i + 1)) ] || fail "$name has ordinal $ordinal, expected $((i + 1))"
+done
+
+echo "Pelmora.dll exports (ordinal name):"
+for i in "${!named[@]}"; do
+  read -r index name <<<"${named[$i]}"
+  printf '  %2d %s\n' $((index + 1)) "$name"
+done
+
+mapfile -t imports < <(awk '/DLL Name:/ {print $NF}' <<<"$dump")
+echo "imports: ${imports[*]}"
+for dll_name in "${imports[@]}"; do
+  case "${dll_name,,}" in
+    kernel32.dll | ws2_32.dll | wsock32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
+    *) fail "imports $dll_name, which is not a system DLL" ;;
+  esac
+done
+printf '%s\n' "${imports[@],,}" | grep -qx kernel32.dll || fail "does not import KERNEL32.dll"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures problems in $dll"
+  exit 1
+fi
+echo "export and import tables of $dll are as they should be"
