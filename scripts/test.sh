@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the
 # normal build, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then Pelmora.dll cross-built for 32-bit and
+# 64-bit Windows and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,23 @@ cmake --build build-asan -j "$jobs"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Windows: both DLLs share one Wine prefix, made by the first Wine test of
+# the run (quiet, no display).  The Linux build above provides the
+# simulated units the Windows tests talk to over loopback.
+wine_prefix=$PWD/build-wine/prefix
+windows_start=$(date +%s)
+for arch in i686 x86_64; do
+  dir=build-win32
+  [ "$arch" = x86_64 ] && dir=build-win64
+  echo "== build Pelmora.dll for Windows ($arch, mingw-w64)"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$arch.cmake \
+        -DPELMORA_WINE_PREFIX="$wine_prefix" -DPELMORA_HOST_BUILD_DIR="$PWD/build" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== Windows tests under Wine ($arch)"
+  env -u DISPLAY WINEDEBUG=-all ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done
+# Let the prefix's wineserver finish before the run ends.
+WINEPREFIX=$wine_prefix wineserver -w 2>/dev/null || true
+echo "== Windows part took $(( $(date +%s) - windows_start )) s"
