@@ -183,7 +183,7 @@ TEST_F(Exports, ArgumentsUseTheirLowBitsAsTheFrameSays) {
     SetSensorType(1, 4, 65536 + 26);
     SetGageSpan(1, 0, 0x12345);  // span: low 16 bits
     Diagnostic(1, 2, 0x110, 0x220, 0x100, nullptr);  // no reply: low byte of 0x100 is 0
-    EXPECT_EQ(board.Log(), "begin g0 50 FF send begin c3 63 FF send begin c4 14 0F send begin c0 D2 34 5 send"
+    EXPECT_EQ(board.Log(), "begin g0 50 FF send begin c3 63 FF send begin c4 14 0F send begin c0 D0 23 45 send"
                            " begin c2 F2 10 20 send");
 }
 
