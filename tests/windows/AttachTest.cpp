@@ -37,6 +37,29 @@ TEST_F(Attach, PortBoardWithoutKernelDriverFailsWithOpenFault) {
     EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
 }
 
+// Every local-bus kind opens the driver first: port boards at an I/O base,
+// PCI cards by bus and slot or by scanning (address 0), boards of the
+// alternate command set.
+TEST_F(Attach, EveryLocalBusKindNeedsTheKernelDriver) {
+    const Exports& f = Fn();
+    struct Case {
+        int32_t type;
+        uint32_t address;
+    };
+    constexpr std::array<Case, 15> cases = {{
+        {210, 0x300}, {211, 0x310}, {212, 0x320}, {213, 0x330}, {214, 0x340},
+        {320, 0}, {321, 0x00010004}, {322, 0}, {323, 0x00020001},
+        {540, 0x300}, {541, 0x350}, {542, 0x360}, {543, 0x370},
+        {212, 0}, {540, 0xFFFF},
+    }};
+    for (int32_t slot = 0; slot < SlotCount; ++slot) {
+        const Case& c = cases[static_cast<std::size_t>(slot) % cases.size()];
+        EXPECT_EQ(f.SetBoardAttr(static_cast<uint32_t>(slot), c.type, c.address), 0) << "type " << c.type;
+        EXPECT_EQ(f.GetFaultFlags(slot), DriverMissingFaults) << "type " << c.type << " at slot " << slot;
+        EXPECT_EQ(f.GetBoardAdrs(slot), 0u) << "type " << c.type;
+    }
+}
+
 TEST_F(Attach, UnlistedTypeLeavesAFreshPlaceholder) {
     const Exports& f = Fn();
     f.SetReject50Hz(3);
