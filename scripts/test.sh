@@ -24,18 +24,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Windows: both DLLs share one Wine prefix, made by the first Wine test of
 # the run (quiet, no display).  The Linux build above provides the
-# simulated units the Windows tests talk to over loopback.
+# simulated unit that the Windows tests read over loopback.
 wine_prefix=$PWD/build-wine/prefix
 windows_start=$(date +%s)
-for arch in i686 x86_64; do
-  dir=build-win32
-  [ "$arch" = x86_64 ] && dir=build-win64
-  echo "== build Pelmora.dll for Windows ($arch, mingw-w64)"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$arch.cmake \
-        -DPELMORA_WINE_PREFIX="$wine_prefix" -DPELMORA_HOST_BUILD_DIR="$PWD/build" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  echo "== Windows tests under Wine ($arch)"
+./scripts/build-windows.sh -DPELMORA_WINE_PREFIX="$wine_prefix" -DPELMORA_HOST_BUILD_DIR="$PWD/build"
+for dir in build-win32 build-win64; do
+  echo "== Windows tests under Wine ($dir)"
   env -u DISPLAY WINEDEBUG=-all ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
 # Let the prefix's wineserver finish before the run ends.
