@@ -1,0 +1,42 @@
+# Makes the import library of the 32-bit Pelmora.dll.
+#
+# The DLL exports undecorated names, but a 32-bit program compiled with
+# pelmora.h refers to each stdcall function by its decorated symbol
+# (_Name@N, N the bytes of its arguments).  The import library the linker
+# writes from the .def knows only the undecorated symbols; this one maps
+# every decorated symbol to the undecorated export of the same ordinal.
+#
+#   cmake -DNM=... -DDLLTOOL=... -DARCHIVE=libpelmora_core.a -DNAMES=ExportNames.inc
+#         -DDLL_NAME=Pelmora.dll -DDEF=out.def -DIMPLIB=libPelmora.dll.a -P StdcallImportLibrary.cmake
+foreach(var NM DLLTOOL ARCHIVE NAMES DLL_NAME DEF IMPLIB)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "StdcallImportLibrary: ${var} not given")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${NM} -g --defined-only ${ARCHIVE} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
+if(NOT nm_result EQUAL 0)
+  message(FATAL_ERROR "StdcallImportLibrary: ${NM} failed on ${ARCHIVE}")
+endif()
+
+file(STRINGS ${NAMES} lines REGEX "^PELMORA_EXPORT_NAME\\(")
+set(def "LIBRARY ${DLL_NAME}\nEXPORTS\n")
+set(ordinal 0)
+foreach(line ${lines})
+  string(REGEX REPLACE "^PELMORA_EXPORT_NAME\\(([A-Za-z0-9_]+)\\).*" "\\1" name "${line}")
+  math(EXPR ordinal "${ordinal} + 1")
+  if(NOT symbols MATCHES " T _${name}@([0-9]+)\n")
+    message(FATAL_ERROR "StdcallImportLibrary: no stdcall symbol _${name}@N in ${ARCHIVE}")
+  endif()
+  string(APPEND def "    ${name}@${CMAKE_MATCH_1} @${ordinal}\n")
+endforeach()
+if(NOT ordinal EQUAL 34)
+  message(FATAL_ERROR "StdcallImportLibrary: ${NAMES} lists ${ordinal} names, not 34")
+endif()
+file(WRITE ${DEF} "${def}")
+
+# --kill-at: each decorated symbol imports the export named without @N.
+execute_process(COMMAND ${DLLTOOL} --kill-at -d ${DEF} -D ${DLL_NAME} -l ${IMPLIB} RESULT_VARIABLE dlltool_result)
+if(NOT dlltool_result EQUAL 0)
+  message(FATAL_ERROR "StdcallImportLibrary: ${DLLTOOL} failed")
+endif()
