@@ -84,7 +84,9 @@ void IoNetUnitServer::Handle(std::span<const uint8_t> request, platform::Ipv4End
     if (plan.drop) return;
     if (plan.delay.count() > 0) std::this_thread::sleep_for(plan.delay);
     if (plan.hasDecoy) SendDecoy(plan.decoy, *reply, from);
-    if (plan.sendTrue && socket.SendTo(*reply, from) == static_cast<int32_t>(reply->size())) ++repliesSent;
+    if (!plan.sendTrue) return;
+    ++repliesSent;  // counted first: the board may act on the reply at once
+    socket.SendTo(*reply, from);
 }
 
 void IoNetUnitServer::SendDecoy(Decoy decoy, const std::vector<uint8_t>& reply, platform::Ipv4Endpoint to) {

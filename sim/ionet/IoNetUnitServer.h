@@ -67,6 +67,7 @@ public:
     std::size_t RequestCount() const;
     // The log so far, which is then empty.
     std::vector<LoggedRequest> TakeRequests();
+    // True replies the unit has sent (or is about to send).
     int RepliesSent() const { return repliesSent; }
     void ClearLog();
 
