@@ -37,7 +37,8 @@ std::optional<RequestChain> ParseRequest(std::span<const uint8_t> datagram) {
     RequestChain chain;
     chain.sequence = static_cast<uint16_t>(Le(datagram, 0, 2));
 
-    std::vector<std::size_t> open;  // indices of unpaired RepeatBegins
+    chain.steps.reserve(datagram.size() / 3);  // most sub-commands take 3 or 4 bytes
+    std::vector<std::size_t> open;             // indices of unpaired RepeatBegins
     bool first = true;
     std::size_t at = SequenceBytes;
     while (at < datagram.size()) {

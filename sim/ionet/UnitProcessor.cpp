@@ -8,6 +8,9 @@ using namespace ionet;
 
 namespace {
 
+constexpr uint32_t BudgetCheckSteps = 256;
+constexpr std::size_t ReplyReserve = 128;  // room for most replies without regrowing
+
 struct RepeatFrame {
     std::size_t begin;
     uint32_t remaining;
@@ -29,12 +32,15 @@ std::optional<std::vector<uint8_t>> UnitProcessor::Run(std::span<const uint8_t> 
     const std::optional<RequestChain> chain = ParseRequest(request);
     if (!chain) return std::nullopt;
     std::vector<uint8_t> reply;
+    reply.reserve(ReplyReserve);
     PutLe16(reply, chain->sequence);
     if (!Execute(*chain, reply)) return std::nullopt;
     return reply;
 }
 
 bool UnitProcessor::WaitFor(uint16_t port, uint8_t mask, Clock::time_point chainDeadline) {
+    // Mostly the bit is there at once: the clock is read only when it is not.
+    if ((bus.Read(port) & mask) != 0) return true;
     const Clock::time_point deadline = Clock::now() + Tick * timeoutTicks;
     for (;;) {
         if ((bus.Read(port) & mask) != 0) return true;
@@ -47,8 +53,11 @@ bool UnitProcessor::Execute(const RequestChain& chain, std::vector<uint8_t>& rep
     const Clock::time_point chainDeadline = Clock::now() + Tick * chain.preamble;
     std::vector<RepeatFrame> repeats;
     std::size_t pc = 0;
+    uint32_t stepsRun = 0;
     while (pc < chain.steps.size()) {
-        if (Clock::now() > chainDeadline) return false;
+        // Repeats can make a short chain run very long: the budget is
+        // checked every so many steps.
+        if (++stepsRun % BudgetCheckSteps == 0 && Clock::now() > chainDeadline) return false;
         const ChainStep& step = chain.steps[pc];
         const auto port = static_cast<uint16_t>(step.operand);
         switch (step.code) {

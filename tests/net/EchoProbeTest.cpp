@@ -82,6 +82,8 @@ struct PacketCase {
     std::vector<uint8_t> packet;
     Verdict verdict;
 };
+void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
+
 
 class EchoPacketVerdict : public ::testing::TestWithParam<PacketCase> {};
 

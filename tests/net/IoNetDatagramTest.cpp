@@ -187,6 +187,8 @@ struct MatchCase {
     int datagramsSent;
     bool netFault;
 };
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 
 class IoNetMatching : public ::testing::TestWithParam<MatchCase> {};
 

@@ -170,6 +170,8 @@ struct DecoyCase {
     bool replaces;  // the decoy instead of the true reply
     std::size_t requests;
 };
+void PrintTo(const DecoyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class FalseReplies : public IoNetOverUdp, public ::testing::WithParamInterface<DecoyCase> {};
 

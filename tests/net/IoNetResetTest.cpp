@@ -51,6 +51,8 @@ struct ResetCase {
     FirmwareFault fault;  // on module 0
     uint32_t faults;      // raised after both attempts
 };
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
+
 
 class IoNetResetFailure : public ::testing::TestWithParam<ResetCase> {};
 
