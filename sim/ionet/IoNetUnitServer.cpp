@@ -34,6 +34,8 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
         foreignSocket = BindFreeLoopback(0, other);
         if (other == address) foreignSocket.Close();
     }
+    otherPortSocket = platform::Socket::Open(platform::SocketKind::Udp);
+    if (otherPortSocket.Bind({address, 0}) != platform::BindResult::Bound) otherPortSocket.Close();
     running = true;
     thread = std::thread([this] { Serve(); });
 }
@@ -57,6 +59,7 @@ void IoNetUnitServer::Serve() {
 IoNetUnitServer::Plan IoNetUnitServer::TakePlan() {
     Plan plan;
     plan.delay = delay;
+    plan.fromOtherPort = fromOtherPort;
     if (dropCount > 0) {
         --dropCount;
         plan.drop = true;
@@ -86,7 +89,7 @@ void IoNetUnitServer::Handle(std::span<const uint8_t> request, platform::Ipv4End
     if (plan.hasDecoy) SendDecoy(plan.decoy, *reply, from);
     if (!plan.sendTrue) return;
     ++repliesSent;  // counted first: the board may act on the reply at once
-    socket.SendTo(*reply, from);
+    (plan.fromOtherPort ? otherPortSocket : socket).SendTo(*reply, from);
 }
 
 void IoNetUnitServer::SendDecoy(Decoy decoy, const std::vector<uint8_t>& reply, platform::Ipv4Endpoint to) {
@@ -129,6 +132,11 @@ void IoNetUnitServer::ReplaceReplies(int count, Decoy decoy) {
     decoyCount = count;
     decoyKind = decoy;
     decoyReplaces = true;
+}
+
+void IoNetUnitServer::AnswerFromAnotherPort(bool on) {
+    std::lock_guard lock(mutex);
+    fromOtherPort = on;
 }
 
 void IoNetUnitServer::Restart() {

@@ -60,6 +60,9 @@ public:
     void PrecedeReplies(int count, Decoy decoy);
     // Sends only a decoy instead of each of the next `count` replies.
     void ReplaceReplies(int count, Decoy decoy);
+    // Sends the true replies from another port of the unit's own address
+    // (a unit may answer from any of its ports).
+    void AnswerFromAnotherPort(bool on);
     // Switches the unit off and on.
     void Restart();
 
@@ -87,6 +90,7 @@ private:
         bool hasDecoy = false;
         Decoy decoy = Decoy::PreviousSequence;
         std::chrono::milliseconds delay{0};
+        bool fromOtherPort = false;
     };
     void Serve();
     void Handle(std::span<const uint8_t> request, platform::Ipv4Endpoint from);
@@ -98,6 +102,8 @@ private:
     UnitProcessor processor;
     platform::Socket socket;
     platform::Socket foreignSocket;
+    platform::Socket otherPortSocket;  // the unit's address, a port of its own
+    bool fromOtherPort = false;
     uint32_t address = 0;
     uint16_t port;
     bool logRequests;

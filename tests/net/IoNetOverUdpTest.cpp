@@ -207,6 +207,15 @@ TEST_F(IoNetOverUdp, RepliesFromAnotherAddressAreNeverTaken) {
     EXPECT_EQ(Server().RequestCount(), 3u);
 }
 
+TEST_F(IoNetOverUdp, TheUnitMayAnswerFromAnyOfItsPorts) {
+    Attach(431);
+    unit->Module(1).SetRawCount(2, -321);
+    Server().AnswerFromAnotherPort(true);
+    EXPECT_EQ(DiagFunc2(Slot, 10), -321);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    EXPECT_EQ(Server().RequestCount(), 1u);
+}
+
 TEST_F(IoNetOverUdp, ASilentUnitCostsThreeTriesThenSilenceUntilResetBoard) {
     Attach(431);
     Server().DropReplies(1000);
