@@ -37,6 +37,12 @@ TEST_F(IoNetAttach, BothTypesAttachWithoutSendingAnything) {
 
 // With no descriptor left the board's socket cannot be created.
 TEST_F(IoNetAttach, NoSocketIsAnOpenFault) {
+    // One attach and detach beforehand: the undefined-behaviour checker of
+    // the sanitizer build needs a descriptor the first time it checks an
+    // object's dynamic type (in construction and in destruction), and
+    // there will be none.
+    ASSERT_EQ(SetBoardAttr(5, 430, Unit), 1);
+    ASSERT_EQ(SetBoardAttr(5, 5, 0), 0);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowestFree = fcntl(0, F_DUPFD, 0);
