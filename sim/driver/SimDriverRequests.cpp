@@ -2,6 +2,7 @@
 // with the driver's own idea of their layout (not the library's code), so
 // that a block built wrongly shows here as an error.
 #include <algorithm>
+#include <utility>
 
 #include "driver/SimDriver.h"
 #include "platform/DriverDeviceBackend.h"
