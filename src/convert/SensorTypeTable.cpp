@@ -38,9 +38,10 @@ const SensorTypeRow& SensorTypeOf(int16_t sensorType) {
 
 double ConvertToUnits(int16_t sensorType, int16_t raw) {
     if (!IsSensorType(sensorType)) return 0.0;
-    const SensorTypeRow& row = SensorTypeOf(sensorType);
-    if (row.linearisation != nullptr) return row.linearisation->Convert(raw);
-    return raw * row.unitsPerCount;
+    // The two curve types go to their tables; every other type is a plain
+    // scale read straight from the constant column.
+    if (sensorType >= 42) return SensorTypeOf(sensorType).linearisation->Convert(raw);
+    return raw * UnitsPerCount[static_cast<std::size_t>(sensorType)];
 }
 
 }  // namespace pelmora

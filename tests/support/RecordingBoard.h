@@ -24,7 +24,7 @@
 
 namespace pelmora::test {
 
-class RecordingBoard final : public StdBoard {
+class RecordingBoard : public StdBoard {
 public:
     RecordingBoard(int16_t type, int16_t channelTotal, const OpcodeTable& opcodeTable, const SensorCodeTable& codes,
                    int8_t modules = 1);

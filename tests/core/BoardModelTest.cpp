@@ -1,0 +1,125 @@
+// The board record: channel checks, channel records, the state reset, the
+// status flags and the time base with its one-day wrap.
+#include <gtest/gtest.h>
+
+#include "board/FaultFlags.h"
+#include "board/NullBoard.h"
+#include "board/StatusWord.h"
+#include "support/RecordingBoard.h"
+
+namespace pelmora {
+namespace {
+
+// A board whose clock reads exactly what the test sets.
+class SetClockBoard final : public StdBoard {
+public:
+    SetClockBoard() : StdBoard(213, 0x300, 16, SensorCodes212, StandardOpcodes, 1) {}
+    void SleepMs(uint32_t) override {}
+    double Now() override { return now; }
+    double now = 0.0;
+};
+
+TEST(TimeBase, ElapsedWrapsOnceADay) {
+    SetClockBoard board;
+    struct Case { double start; double now; double expected; };
+    const Case cases[] = {
+        {86400 - 0.5, 0.3, 0.8},          // the clock restarted at midnight
+        {10.0, 9.999995, 9.999995 - 10.0},  // a tiny step back is not a wrap
+        {10.0, 10.5, 0.5},
+        {0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        board.now = c.now;
+        EXPECT_NEAR(board.Elapsed(c.start), c.expected, 1e-9) << c.start << " -> " << c.now;
+    }
+    board.now = 9.99999;  // exactly -0.00001 apart is not a wrap either
+    EXPECT_LT(board.Elapsed(10.0), 0.0);
+    board.now = 9.9999;
+    EXPECT_GT(board.Elapsed(10.0), 86000.0);
+}
+
+TEST(TimeBase, WaitGivesUpOnlyAfterMoreThanOneSecond) {
+    SetClockBoard board;
+    board.now = 6.0;
+    EXPECT_FALSE(board.WaitExpired(5.0));  // exactly 1.0 still waits
+    board.now = 6.001;
+    EXPECT_TRUE(board.WaitExpired(5.0));
+    board.now = 5.5;
+    EXPECT_FALSE(board.WaitExpired(5.0));
+}
+
+TEST(Channels, CheckAndRecords) {
+    SetClockBoard board;
+    EXPECT_TRUE(board.CheckChannel(0));
+    EXPECT_TRUE(board.CheckChannel(15));
+    EXPECT_FALSE(board.CheckChannel(16));
+    EXPECT_FALSE(board.CheckChannel(-1));
+    NullBoard placeholder(FaultFlags::Placeholder);
+    for (int16_t ch : {int16_t{0}, int16_t{1}, int16_t{-1}, int16_t{31}}) EXPECT_FALSE(placeholder.CheckChannel(ch));
+
+    // Every channel starts as sensor type 2.
+    for (int16_t ch = 0; ch < 16; ++ch) EXPECT_EQ(board.Channel(ch).sensorType, 2);
+    board.InitChannelRecord(3, 40);
+    board.InitChannelRecord(4, -1);   // negative: the record keeps its type
+    board.InitChannelRecord(16, 40);  // bad channel: nothing
+    EXPECT_EQ(board.Channel(3).sensorType, 40);
+    EXPECT_EQ(board.Channel(4).sensorType, 2);
+    EXPECT_EQ(board.GroupCount(), 2);
+}
+
+TEST(ResetState, ClearsTransferFaultsModesAndChannelTypesOnly) {
+    auto board = test::RecordingBoard::OfType(213);
+    board.Faults() = 0x87;
+    board.ModeBits() = StatusWord::HiSpeedOn | StatusWord::Reject50HzOn;
+    board.Record(5).sensorType = 26;
+    board.Record(5).gainMultiplier = 28;
+    board.ResetState();
+    EXPECT_EQ(board.FaultWord(), 0x80u);
+    EXPECT_EQ(board.Modes(), 0);
+    EXPECT_EQ(board.Channel(5).sensorType, 2);
+    EXPECT_EQ(board.Channel(5).gainMultiplier, 28);  // the gain factors are not its business
+    EXPECT_EQ(board.Log(), "");                       // and it sends nothing
+
+    NullBoard placeholder(FaultFlags::Placeholder);
+    placeholder.ResetState();
+    EXPECT_EQ(placeholder.FaultWord(), 0x58u);
+}
+
+TEST(StatusFlags, StatusByteMergedWithModeBits) {
+    auto board = test::RecordingBoard::OfType(210);
+    board.status = 0xD5;
+    EXPECT_EQ(board.GetStatusFlags(), 0x00D5);
+    board.ModeBits() = StatusWord::LowPowerOn;
+    EXPECT_EQ(board.GetStatusFlags(), 0x04D5);
+
+    NullBoard placeholder(FaultFlags::Placeholder);
+    EXPECT_EQ(placeholder.GetStatusFlags(), 0);
+    placeholder.SetHiSpeedMode();
+    placeholder.SetLoPwrStandby(true);
+    placeholder.SetReject50Hz();
+    EXPECT_EQ(placeholder.GetStatusFlags(), 0x0E00);
+    placeholder.ResetBoard();
+    EXPECT_EQ(placeholder.GetStatusFlags(), 0);
+}
+
+TEST(CommandBuffer, BytesBeyondThirtyTwoAreDropped) {
+    // A local-bus style board: PutByte gathers into the command buffer.
+    class GatheringBoard final : public StdBoard {
+    public:
+        GatheringBoard() : StdBoard(210, 0, 8, SensorCodes210, StandardOpcodes, 1) {}
+        void PutByte(uint8_t v) override { AppendCommandByte(v); }
+        void SleepMs(uint32_t) override {}
+        double Now() override { return 0.0; }
+        std::size_t Pending() const { return PendingCommand().size(); }
+        uint8_t Last() const { return PendingCommand().back(); }
+    } board;
+    board.BeginCommand();
+    for (int i = 0; i < 40; ++i) board.PutByte(static_cast<uint8_t>(i));
+    EXPECT_EQ(board.Pending(), 32u);
+    EXPECT_EQ(board.Last(), 31);
+    board.BeginCommand();
+    EXPECT_EQ(board.Pending(), 0u);
+}
+
+}  // namespace
+}  // namespace pelmora
