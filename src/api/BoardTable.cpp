@@ -1,5 +1,7 @@
 #include "api/BoardTable.h"
 
+#include <new>
+
 #include "api/BoardAllocation.h"
 #include "board/FaultFlags.h"
 #include "board/NullBoard.h"
@@ -31,8 +33,12 @@ void BoardTable::Unload() {
 }
 
 BoardTable& TheBoardTable() {
-    static BoardTable table;
-    return table;
+    // Built in place and never destroyed: at process exit the loader runs
+    // the library's unload hook and the C++ static destructors in no fixed
+    // order, and the hook must still find the table to release the boards.
+    alignas(BoardTable) static unsigned char storage[sizeof(BoardTable)];
+    static BoardTable* const table = ::new (static_cast<void*>(storage)) BoardTable();
+    return *table;
 }
 
 }  // namespace pelmora

@@ -1,9 +1,13 @@
-// Interim: the Alt kind's transport is not built yet, so a board of this
-// kind cannot be made and the attach fails as for lack of memory.
+// Alternate-command-set boards (types 540 to 543): opened and registered by
+// construction, as the port boards.
+#include "api/BoardAllocation.h"
 #include "api/BoardMakers.h"
+#include "bus/AltBoard.h"
 
 namespace pelmora {
 
-std::unique_ptr<Board> MakeAltBoard(const BoardTypeInfo&, uint32_t) { return nullptr; }
+std::unique_ptr<Board> MakeAltBoard(const BoardTypeInfo& type, uint32_t address) {
+    return AllocateBoard<bus::AltBoard>(type, address);
+}
 
 }  // namespace pelmora

@@ -1,9 +1,16 @@
-// Interim: the IoNet kind's transport is not built yet, so a board of this
-// kind cannot be made and the attach fails as for lack of memory.
+// IoNet boards bind their socket to any local interface.
+#include "api/BoardAllocation.h"
 #include "api/BoardMakers.h"
+#include "net/UdpIoNetBoard.h"
 
 namespace pelmora {
 
-std::unique_ptr<Board> MakeIoNetBoard(const BoardTypeInfo&, uint32_t) { return nullptr; }
+namespace {
+constexpr uint32_t AnyLocalAddress = 0;
+}
+
+std::unique_ptr<Board> MakeIoNetBoard(const BoardTypeInfo& type, uint32_t address) {
+    return AllocateBoard<UdpIoNetBoard>(type, address, AnyLocalAddress);
+}
 
 }  // namespace pelmora

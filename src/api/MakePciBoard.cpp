@@ -1,9 +1,12 @@
-// Interim: the Pci kind's transport is not built yet, so a board of this
-// kind cannot be made and the attach fails as for lack of memory.
+// PCI boards (types 320 to 323): discovery and registration by construction.
+#include "api/BoardAllocation.h"
 #include "api/BoardMakers.h"
+#include "bus/PciBoard.h"
 
 namespace pelmora {
 
-std::unique_ptr<Board> MakePciBoard(const BoardTypeInfo&, uint32_t) { return nullptr; }
+std::unique_ptr<Board> MakePciBoard(const BoardTypeInfo& type, uint32_t address) {
+    return AllocateBoard<bus::PciBoard>(type, address);
+}
 
 }  // namespace pelmora

@@ -1,11 +1,22 @@
-// Placeholder answers until the socket layer is in: every conversion fails
-// and the probe reports that the socket layer did not start.
+// Dotted IPv4 text to and from the 32-bit addresses the library takes.
 #include "net/NetUtilities.h"
+
+#include "platform/InetText.h"
 
 namespace pelmora {
 
-uint32_t InetAtoN(const char*) { return 0xFFFFFFFFu; }
-int32_t InetNtoA(char*, uint32_t) { return 0; }
-int32_t EchoProbe(uint32_t) { return 2; }
+namespace {
+constexpr uint32_t NoAddress = 0xFFFFFFFFu;  // inet_addr's failure value
+}
+
+uint32_t InetAtoN(const char* text) {
+    if (text == nullptr) return NoAddress;
+    return platform::ParseDottedAddress(text);
+}
+
+int32_t InetNtoA(char* buffer, uint32_t address) {
+    if (buffer != nullptr) platform::FormatDottedAddress(address, buffer);
+    return 0;
+}
 
 }  // namespace pelmora

@@ -133,6 +133,29 @@ TEST(SharedLibrary, ASecondProcessHasItsOwnTable) {
     EXPECT_EQ(FN(lib, GetStatusFlags)(1), 0x0800);
 }
 
+// A program that never unloads the library: the loader then runs the
+// unload at exit, which must find the board table intact.  (ctest runs
+// each test in a process of its own, so the exit is this test's.)
+TEST(SharedLibrary, ProcessMayExitWithTheLibraryStillLoaded) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string filter = "--gtest_filter=SharedLibraryExit.LoadAndNeverClose";
+    char* argv[] = {self, filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SharedLibraryExit, LoadAndNeverClose) {
+    void* handle = dlopen(PELMORA_SO_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto setHiSpeedMode = reinterpret_cast<decltype(SetHiSpeedMode)*>(dlsym(handle, "SetHiSpeedMode"));
+    setHiSpeedMode(3);  // the handle is left open on purpose
+}
+
 TEST(SharedLibrary, DiagFunc0ConvertsForAnyIndex) {
     Library lib;
     ASSERT_TRUE(lib.Loaded());

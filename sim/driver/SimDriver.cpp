@@ -1,0 +1,153 @@
+// The simulated driver's bus, behaviour switches, observation and handles.
+// The requests themselves are answered in SimDriverRequests.cpp.
+#include "driver/SimDriver.h"
+
+#include "driver/SimPortBoard.h"
+
+namespace pelmora::sim {
+
+SimDriver::SimDriver() = default;
+SimDriver::~SimDriver() = default;
+
+void SimDriver::PlacePortBoard(uint32_t base, BoardFirmware& firmware) {
+    std::lock_guard lock(mutex);
+    ownedDevices.push_back(std::make_unique<SimPortBoard>(base, firmware));
+    devices.push_back(ownedDevices.back().get());
+}
+
+void SimDriver::PlaceCard(SimPciCard& card) {
+    std::lock_guard lock(mutex);
+    devices.push_back(&card);
+    cards.push_back(&card);
+}
+
+void SimDriver::SetInstalled(bool on) {
+    std::lock_guard lock(mutex);
+    installed = on;
+}
+
+void SimDriver::RefuseRegistrations(bool refuse) {
+    std::lock_guard lock(mutex);
+    refuseAll = refuse;
+}
+
+void SimDriver::RefuseRegistrationAt(uint32_t base) {
+    std::lock_guard lock(mutex);
+    refusedBases.insert(base);
+}
+
+void SimDriver::RefuseTransfers(bool refuse) {
+    std::lock_guard lock(mutex);
+    refuseTransfers = refuse;
+}
+
+DriverCounts SimDriver::Counts() const {
+    std::lock_guard lock(mutex);
+    return counts;
+}
+
+void SimDriver::ResetCounts() {
+    std::lock_guard lock(mutex);
+    counts = DriverCounts{};
+    strayTransfers = 0;
+    portsRead.clear();
+}
+
+int SimDriver::OpenHandles() const {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(openHandles.size());
+}
+
+std::vector<RegisteredRange> SimDriver::RegisteredRanges() const {
+    std::lock_guard lock(mutex);
+    std::vector<RegisteredRange> out;
+    for (const auto& [handle, reg] : registrations) out.insert(out.end(), reg.ranges.begin(), reg.ranges.end());
+    return out;
+}
+
+std::size_t SimDriver::Registrations() const {
+    std::lock_guard lock(mutex);
+    return registrations.size();
+}
+
+int64_t SimDriver::StrayTransfers() const {
+    std::lock_guard lock(mutex);
+    return strayTransfers;
+}
+
+std::vector<uint32_t> SimDriver::PortsRead() const {
+    std::lock_guard lock(mutex);
+    return portsRead;
+}
+
+void SimDriver::RecordPorts(bool on) {
+    std::lock_guard lock(mutex);
+    recordPorts = on;
+}
+
+std::vector<std::string> SimDriver::Errors() const {
+    std::lock_guard lock(mutex);
+    return errors;
+}
+
+void SimDriver::Error(std::string what) { errors.push_back(std::move(what)); }
+
+SimIoDevice* SimDriver::DeviceAt(uint32_t port) {
+    for (SimIoDevice* device : devices) {
+        if (device->Claims(port)) return device;
+    }
+    return nullptr;
+}
+
+SimPciCard* SimDriver::CardAt(const bus::PciPlace& place) {
+    for (SimPciCard* card : cards) {
+        const bus::PciPlace& p = card->Place();
+        if (p.bus == place.bus && p.slot == place.slot && p.function == place.function) return card;
+    }
+    return nullptr;
+}
+
+bool SimDriver::Open(uint64_t handle) {
+    std::lock_guard lock(mutex);
+    if (!installed) return false;
+    ++counts.opens;
+    openHandles.insert(handle);
+    return true;
+}
+
+void SimDriver::Close(uint64_t handle) {
+    std::lock_guard lock(mutex);
+    ++counts.closes;
+    if (openHandles.erase(handle) == 0) {
+        Error("close of handle " + std::to_string(handle) + " that is not open");
+        return;
+    }
+    for (auto it = registrations.begin(); it != registrations.end();) {
+        if (it->second.owner == handle) {
+            Error("handle " + std::to_string(handle) + " closed while card " + std::to_string(it->first) +
+                  " is still registered");
+            it = registrations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SimDriver::Control(uint64_t handle, uint32_t code, std::span<uint8_t> block) {
+    std::lock_guard lock(mutex);
+    if (openHandles.count(handle) == 0) {
+        Error("request on handle " + std::to_string(handle) + " that is not open");
+        return false;
+    }
+    switch (code) {
+        case bus::TransferRequest: return Transfer(block);
+        case bus::RegisterCardRequest: return RegisterCard(handle, block);
+        case bus::UnregisterCardRequest: return UnregisterCard(block);
+        case bus::ScanPciCardsRequest: return ScanCards(block);
+        case bus::PciCardInfoRequest: return CardInfo(block);
+        case bus::PciConfigRequest: return ReadConfig(block);
+        default: Error("unknown request code " + std::to_string(code)); return false;
+    }
+}
+
+}  // namespace pelmora::sim

@@ -1,0 +1,130 @@
+// The simulated kernel driver.  It answers the library's requests by
+// decoding the very blocks the library built, with its own reading of their
+// layout: a block of the wrong size, a field that must be zero and is not,
+// an unknown request code or command, or a release of something never
+// acquired is recorded as an error for the test to fail on; nothing
+// malformed is silently accepted.
+//
+// On its bus sit port boards and PCI cards; a transfer to a port that
+// nothing claims reads 0xFF, as an empty bus does.  It registers cards
+// (refusing ranges already held, or as told), scans the PCI bus in the
+// order the cards were placed, and counts every request by kind.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bus/DriverBlocks.h"
+#include "driver/SimIoDevice.h"
+#include "firmware/BoardFirmware.h"
+#include "pci/SimPciCard.h"
+#include "platform/DriverDeviceBackend.h"
+
+namespace pelmora::sim {
+
+struct DriverCounts {
+    int64_t opens = 0;
+    int64_t closes = 0;
+    int64_t inByte = 0;
+    int64_t outByte = 0;
+    int64_t outDword = 0;
+    int64_t registerCard = 0;
+    int64_t unregisterCard = 0;
+    int64_t scan = 0;
+    int64_t cardInfo = 0;
+    int64_t config = 0;
+
+    int64_t Transfers() const { return inByte + outByte + outDword; }
+    int64_t Requests() const { return Transfers() + registerCard + unregisterCard + scan + cardInfo + config; }
+};
+
+struct RegisteredRange {
+    uint32_t base = 0;
+    uint32_t length = 0;
+};
+
+class SimDriver final : public platform::DriverDeviceBackend {
+public:
+    SimDriver();
+    ~SimDriver() override;
+
+    // The bus.  Placed boards and cards must outlive the driver's use.
+    void PlacePortBoard(uint32_t base, BoardFirmware& firmware);
+    void PlaceCard(SimPciCard& card);
+
+    // Behaviour.
+    void SetInstalled(bool installed);          // false: every open fails
+    void RefuseRegistrations(bool refuse);      // every registration gives card handle 0
+    void RefuseRegistrationAt(uint32_t base);   // a card with an I/O range at `base` is refused
+    void RefuseTransfers(bool refuse);          // transfers fail (and scribble on the data field)
+
+    // Observation.
+    DriverCounts Counts() const;
+    void ResetCounts();
+    int OpenHandles() const;
+    std::vector<RegisteredRange> RegisteredRanges() const;
+    std::size_t Registrations() const;
+    int64_t StrayTransfers() const;             // transfers to ports that nothing claims
+    std::vector<uint32_t> PortsRead() const;    // every InByte port, in order (kept while recording)
+    void RecordPorts(bool on);
+    std::vector<std::string> Errors() const;
+
+    // The device.
+    bool Open(uint64_t handle) override;
+    void Close(uint64_t handle) override;
+    bool Control(uint64_t handle, uint32_t code, std::span<uint8_t> block) override;
+
+private:
+    struct Registration {
+        uint64_t owner = 0;
+        std::vector<uint8_t> items;  // the item count and items as registered
+        std::vector<RegisteredRange> ranges;
+    };
+
+    void Error(std::string what);
+    SimIoDevice* DeviceAt(uint32_t port);
+    SimPciCard* CardAt(const bus::PciPlace& place);
+    bool Transfer(std::span<uint8_t> block);
+    bool RegisterCard(uint64_t handle, std::span<uint8_t> block);
+    bool UnregisterCard(std::span<uint8_t> block);
+    bool ScanCards(std::span<uint8_t> block);
+    bool CardInfo(std::span<uint8_t> block);
+    bool ReadConfig(std::span<uint8_t> block);
+
+    mutable std::mutex mutex;
+    std::vector<std::unique_ptr<SimIoDevice>> ownedDevices;
+    std::vector<SimIoDevice*> devices;
+    std::vector<SimPciCard*> cards;
+
+    bool installed = true;
+    bool refuseAll = false;
+    std::set<uint32_t> refusedBases;
+    bool refuseTransfers = false;
+
+    std::set<uint64_t> openHandles;
+    std::map<uint32_t, Registration> registrations;  // by card handle
+    uint32_t nextCardHandle = 0x100;
+
+    DriverCounts counts;
+    int64_t strayTransfers = 0;
+    bool recordPorts = false;
+    std::vector<uint32_t> portsRead;
+    std::vector<std::string> errors;
+};
+
+// Plugs a simulated driver into the driver device for its lifetime.
+class DriverPlug {
+public:
+    explicit DriverPlug(SimDriver& driver) { platform::PlugDriverDevice(&driver); }
+    ~DriverPlug() { platform::PlugDriverDevice(nullptr); }
+    DriverPlug(const DriverPlug&) = delete;
+    DriverPlug& operator=(const DriverPlug&) = delete;
+};
+
+}  // namespace pelmora::sim

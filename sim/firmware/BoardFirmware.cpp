@@ -1,0 +1,307 @@
+// The handshake side of the simulated board: status bits, the data and
+// control ports, the mailbox entry and the bench settings.  What each
+// command does is in BoardFirmwareCommands.cpp.
+#include "firmware/BoardFirmware.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "board/BoardTypes.h"
+#include "board/StatusWord.h"
+#include "convert/SensorTypeTable.h"
+
+namespace pelmora::sim {
+
+namespace {
+
+const BoardTypeInfo& ListedType(int16_t typeCode) {
+    const BoardTypeInfo* info = FindBoardType(typeCode);
+    if (info == nullptr) throw std::invalid_argument("BoardFirmware: board type code is not listed");
+    return *info;
+}
+
+int16_t ClampChannels(int16_t n) {
+    if (n < 0) return 0;
+    return n > static_cast<int16_t>(Board::MaxChannels) ? static_cast<int16_t>(Board::MaxChannels) : n;
+}
+
+// One status read passes: a finite hold shrinks, Forever stays.
+void Consume(uint32_t& hold) {
+    if (hold > 0 && hold != BoardFirmware::Forever) --hold;
+}
+
+constexpr uint8_t LowStatusBits = 0x0F;
+
+}  // namespace
+
+BoardFirmware::BoardFirmware(int16_t type) : BoardFirmware(type, ListedType(type).channelCount) {}
+
+BoardFirmware::BoardFirmware(int16_t type, int16_t channels)
+    : typeCode(type),
+      channelCount(ClampChannels(channels)),
+      groupCount(static_cast<int16_t>(channelCount >> 3)),
+      defaultSensorCode((*ListedType(type).sensorCodes)[DefaultSensorType]),
+      commandSet(*ListedType(type).opcodes, *ListedType(type).sensorCodes, channelCount,
+                 ListedType(type).opcodes == &AltOpcodes),
+      productId(type) {
+    PowerOnState();
+}
+
+bool BoardFirmware::Ready() const {
+    return resetRemaining == 0 && fault != FirmwareFault::SlowReady && readyHold == 0;
+}
+
+bool BoardFirmware::ReplyVisible() const {
+    return resetRemaining == 0 && !reply.empty() && fault != FirmwareFault::SlowReply && replyHold == 0;
+}
+
+uint8_t BoardFirmware::ReadStatus() {
+    std::lock_guard lock(mutex);
+    ++counters.statusReads;
+    if (Absent()) return AbsentValue();
+    auto status = static_cast<uint8_t>((statusBit5 ? StatusByte::Bit5 : 0) | (statusLowBits & LowStatusBits));
+    if (resetRemaining > 0) {
+        Consume(resetRemaining);
+        return static_cast<uint8_t>(status | StatusByte::ResetBusy);
+    }
+    if (Ready()) status |= StatusByte::Ready;
+    if (ReplyVisible()) status |= StatusByte::ReplyWaiting;
+    Consume(readyHold);
+    if (!reply.empty()) Consume(replyHold);
+    return status;
+}
+
+uint8_t BoardFirmware::ReadData() {
+    std::lock_guard lock(mutex);
+    ++counters.dataReads;
+    if (Absent()) return AbsentValue();
+    if (!ReplyVisible()) {
+        ++counters.protocolViolations;
+        return 0;
+    }
+    const uint8_t value = reply.front();
+    reply.pop_front();
+    return value;
+}
+
+void BoardFirmware::WriteData(uint8_t value) {
+    std::lock_guard lock(mutex);
+    ++counters.dataWrites;
+    if (Absent()) return;
+    if (!Ready()) {
+        ++counters.protocolViolations;  // the byte is lost, as on the real port
+        return;
+    }
+    Accept(value);
+    readyHold = readyDelay;
+}
+
+void BoardFirmware::WriteControl(uint8_t) {
+    std::lock_guard lock(mutex);
+    if (Absent() || fault == FirmwareFault::ResetIgnored) return;
+    ++counters.resets;
+    partial.clear();
+    reply.clear();
+    readyHold = 0;
+    replyHold = 0;
+    PowerOnState();
+    resetRemaining = fault == FirmwareFault::ResetNeverClears ? Forever : resetDuration;
+}
+
+void BoardFirmware::RunCommand(std::span<const uint8_t> bytes) {
+    std::lock_guard lock(mutex);
+    counters.dataWrites += static_cast<int64_t>(bytes.size());
+    if (Absent()) return;
+    if (!Ready()) {
+        ++counters.protocolViolations;
+        return;
+    }
+    reply.clear();  // the reply area is written from its start
+    replyHold = 0;
+    partial.clear();
+    for (uint8_t b : bytes) Accept(b);
+    if (!partial.empty()) {
+        ++counters.incompleteCommands;
+        partial.clear();
+    }
+    readyHold = readyDelay;
+}
+
+uint8_t BoardFirmware::ReplyByte(std::size_t index) {
+    std::lock_guard lock(mutex);
+    ++counters.dataReads;
+    if (Absent()) return AbsentValue();
+    return index < reply.size() ? reply[index] : 0;
+}
+
+void BoardFirmware::AcknowledgeReply() {
+    std::lock_guard lock(mutex);
+    if (Absent()) return;
+    reply.clear();
+    replyHold = 0;
+}
+
+std::vector<uint8_t> BoardFirmware::Execute(std::span<const uint8_t> bytes) {
+    std::lock_guard lock(mutex);
+    if (Absent()) return {};
+    reply.clear();
+    partial.clear();
+    for (uint8_t b : bytes) Accept(b);
+    if (!partial.empty()) {
+        ++counters.incompleteCommands;
+        partial.clear();
+    }
+    std::vector<uint8_t> out(reply.begin(), reply.end());
+    reply.clear();
+    replyHold = 0;
+    return out;
+}
+
+void BoardFirmware::Accept(uint8_t value) {
+    if (partial.empty() && !commandSet.Decode(value)) {
+        ++counters.unknownBytes;
+        return;
+    }
+    partial.push_back(value);
+    if (partial.size() >= commandSet.Length(partial)) {
+        Interpret(partial);
+        partial.clear();
+    }
+}
+
+void BoardFirmware::PowerOnState() {
+    for (ChannelSetup& s : setup) s = ChannelSetup{.sensorCode = defaultSensorCode};
+    failMasks.fill(0);
+    modes = BoardModes{};
+    lastCalibrate = CalibrateRequest{};
+    lastDiagnostic = DiagnosticRequest{};
+}
+
+// Bench settings.  Numbers outside the board's channels or groups are ignored.
+void BoardFirmware::SetRawCount(int channel, int16_t count) {
+    std::lock_guard lock(mutex);
+    if (channel >= 0 && channel < channelCount) rawCounts[static_cast<std::size_t>(channel)] = count;
+}
+
+void BoardFirmware::SetAmbientTenths(int group, int16_t tenths) {
+    std::lock_guard lock(mutex);
+    if (group >= 0 && group < groupCount) ambientTenths[static_cast<std::size_t>(group)] = tenths;
+}
+
+void BoardFirmware::SetFirmwareVersion(int16_t version) {
+    std::lock_guard lock(mutex);
+    firmwareVersion = version;
+}
+
+void BoardFirmware::SetProductId(int16_t id) {
+    std::lock_guard lock(mutex);
+    productId = id;
+}
+
+void BoardFirmware::SetStatusBit5(bool on) {
+    std::lock_guard lock(mutex);
+    statusBit5 = on;
+}
+
+void BoardFirmware::SetStatusLowBits(uint8_t bits) {
+    std::lock_guard lock(mutex);
+    statusLowBits = static_cast<uint8_t>(bits & LowStatusBits);
+}
+
+void BoardFirmware::SetGageCalStorage(int channel, double value, int16_t word) {
+    std::lock_guard lock(mutex);
+    if (channel < 0 || channel >= channelCount) return;
+    gageCal[static_cast<std::size_t>(channel)] = GageCal{EncodeWireFloat(value), static_cast<uint16_t>(word)};
+}
+
+void BoardFirmware::SetGageCalWritable(bool writable) {
+    std::lock_guard lock(mutex);
+    gageCalWritable = writable;
+}
+
+void BoardFirmware::SetCalibrateAnswer(int16_t word, double value) {
+    std::lock_guard lock(mutex);
+    calibrateAnswer = std::pair{word, value};
+}
+
+void BoardFirmware::SetDiagnosticReply(uint8_t function, std::vector<uint8_t> bytes) {
+    std::lock_guard lock(mutex);
+    diagnosticReplies[function] = std::move(bytes);
+}
+
+void BoardFirmware::InjectFault(FirmwareFault f) {
+    std::lock_guard lock(mutex);
+    fault = f;
+    if (f == FirmwareFault::ResetNeverClears && resetRemaining > 0) resetRemaining = Forever;
+}
+
+void BoardFirmware::SetReadyDelay(uint32_t statusReads) {
+    std::lock_guard lock(mutex);
+    readyDelay = statusReads;
+}
+
+void BoardFirmware::SetReplyDelay(uint32_t statusReads) {
+    std::lock_guard lock(mutex);
+    replyDelay = statusReads;
+}
+
+void BoardFirmware::SetResetDuration(uint32_t statusReads) {
+    std::lock_guard lock(mutex);
+    resetDuration = statusReads;
+}
+
+// Read-back.
+ChannelSetup BoardFirmware::Channel(int channel) const {
+    std::lock_guard lock(mutex);
+    if (channel < 0 || channel >= channelCount) return ChannelSetup{};
+    return setup[static_cast<std::size_t>(channel)];
+}
+
+uint8_t BoardFirmware::FailMask(int group) const {
+    std::lock_guard lock(mutex);
+    if (group < 0 || group >= groupCount) return 0;
+    return failMasks[static_cast<std::size_t>(group)];
+}
+
+BoardModes BoardFirmware::Modes() const {
+    std::lock_guard lock(mutex);
+    return modes;
+}
+
+void BoardFirmware::GageCalStorage(int channel, double& value, int16_t& word) const {
+    std::lock_guard lock(mutex);
+    value = 0.0;
+    word = 0;
+    if (channel < 0 || channel >= channelCount) return;
+    const GageCal& cal = gageCal[static_cast<std::size_t>(channel)];
+    value = DecodeWireFloat(cal.value);
+    word = static_cast<int16_t>(cal.word);
+}
+
+CalibrateRequest BoardFirmware::LastCalibrate() const {
+    std::lock_guard lock(mutex);
+    return lastCalibrate;
+}
+
+DiagnosticRequest BoardFirmware::LastDiagnostic() const {
+    std::lock_guard lock(mutex);
+    return lastDiagnostic;
+}
+
+std::vector<std::vector<uint8_t>> BoardFirmware::Commands() const {
+    std::lock_guard lock(mutex);
+    return log;
+}
+
+FirmwareCounters BoardFirmware::Counters() const {
+    std::lock_guard lock(mutex);
+    return counters;
+}
+
+void BoardFirmware::ClearLog() {
+    std::lock_guard lock(mutex);
+    log.clear();
+    counters = FirmwareCounters{};
+}
+
+}  // namespace pelmora::sim

@@ -1,0 +1,206 @@
+// One simulated board processor behind the two-port interface.
+//
+// The library talks to a board through two ports: the data port carries
+// command bytes in and reply bytes out one at a time; the status port says
+// when the board takes a command byte (0x80), when a reply byte waits
+// (0x40) and when a reset is in progress (0x10); a write to the control
+// port starts a reset.  PCI cards run the same processor behind a mailbox:
+// a whole command at once, the reply read from an area and acknowledged.
+//
+// The firmware parses commands byte by byte under the command set of its
+// board type (table column and channel count from the type code), answers
+// from bench settings (raw count per channel, ambient temperature per
+// group, identity words, gage calibration storage), keeps what it was told
+// (sensor codes, filters, fail masks, modes, coefficients, span, tare ...)
+// so that tests can check what arrived, and can be given faults.
+//
+// Timing is counted in status reads, never in real time: a delay of n
+// means the next n status reads show the bit clear.  A test with a stepping
+// clock then knows exactly how long the library waited, and a real-clock
+// test still ends as soon as the library gives up.
+//
+// Every member locks: an IoNet unit may drive its modules on a thread of
+// its own while a test adjusts the bench.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "board/Board.h"
+#include "convert/WireFormat.h"
+#include "firmware/FirmwareCommandSet.h"
+
+namespace pelmora::sim {
+
+enum class FirmwareFault : uint8_t {
+    None,
+    NoBoard,           // nothing answers: every read gives 0xFF, writes are lost
+    StuckLow,          // every read gives 0x00, writes are lost
+    SlowReady,         // the ready bit does not come back within any wait
+    SlowReply,         // replies are made but the reply bit does not come within any wait
+    ResetNeverClears,  // a reset stays in progress
+    ResetIgnored,      // a control write is lost: no reset, no busy bit
+};
+
+// What the board was last told for one channel (power-on values after a reset).
+struct ChannelSetup {
+    uint8_t sensorCode = 0;
+    bool hasSensorParams = false;             // alternate set: parameters came with the code
+    std::array<int16_t, 3> sensorParams{};    // gain multiplier, mantissa, 350; or three coefficients
+    uint8_t filter = 0;
+    std::array<double, 3> coefficients{};     // standard set, decoded WireFloats
+    int16_t span = 0;
+    int16_t tareValue = 0;                    // alternate set: the value the tare carried
+    int tareCount = 0;
+    int zeroCount = 0;
+};
+
+struct BoardModes {
+    bool reject50Hz = false;
+    bool hiSpeed = false;
+    bool lowPower = false;
+};
+
+struct CalibrateRequest {
+    int channel = -1;  // -1: none since the last reset
+    uint8_t mode = 0;
+    int16_t count = 0;
+};
+
+struct DiagnosticRequest {
+    int channel = -1;  // -1: none
+    uint8_t function = 0;
+    uint8_t parameter = 0;
+};
+
+struct FirmwareCounters {
+    int resets = 0;               // resets started by a control write
+    int unknownBytes = 0;         // first bytes that name no command
+    int protocolViolations = 0;   // data written while not ready, read while no reply waited
+    int incompleteCommands = 0;   // mailbox commands cut short
+    int64_t statusReads = 0;
+    int64_t dataWrites = 0;
+    int64_t dataReads = 0;
+};
+
+class BoardFirmware {
+public:
+    static constexpr uint32_t Forever = std::numeric_limits<uint32_t>::max();
+    static constexpr uint32_t DefaultResetDuration = 2;  // status reads that show the reset
+
+    // `typeCode` must be a listed board type; `channelCount` (if given)
+    // overrides the type's count, e.g. 8 for one module of a 431 unit.
+    explicit BoardFirmware(int16_t typeCode);
+    BoardFirmware(int16_t typeCode, int16_t channelCount);
+
+    // Two-port interface.
+    uint8_t ReadData();
+    void WriteData(uint8_t value);
+    uint8_t ReadStatus();
+    void WriteControl(uint8_t value);
+
+    // Mailbox interface: runs the bytes of one command area as whole
+    // commands (a command cut short is dropped and counted), replacing the
+    // reply; the reply bit shows as on the ports.
+    void RunCommand(std::span<const uint8_t> bytes);
+    uint8_t ReplyByte(std::size_t index);
+    void AcknowledgeReply();
+    // Runs whole commands and hands back their reply at once, without the
+    // handshake (an IoNet unit talking to its module).  A board that is not
+    // there answers nothing.
+    std::vector<uint8_t> Execute(std::span<const uint8_t> bytes);
+
+    // Bench settings.
+    void SetRawCount(int channel, int16_t count);
+    void SetAmbientTenths(int group, int16_t tenthsOfDegree);
+    void SetFirmwareVersion(int16_t version);
+    void SetProductId(int16_t id);
+    void SetStatusBit5(bool on);
+    void SetStatusLowBits(uint8_t bits);  // 0x0F: only a PCI card shows them
+    void SetGageCalStorage(int channel, double value, int16_t word);
+    void SetGageCalWritable(bool writable);  // false: gage calibration writes do not stick
+    // Fixed answers of Calibrate; without them the board echoes the count.
+    void SetCalibrateAnswer(int16_t word, double value);
+    // Reply bytes of an extended-command function other than 04, 05, 08.
+    void SetDiagnosticReply(uint8_t function, std::vector<uint8_t> reply);
+    void InjectFault(FirmwareFault fault);
+    void SetReadyDelay(uint32_t statusReads);  // after each command byte / mailbox command
+    void SetReplyDelay(uint32_t statusReads);  // after each reply made
+    void SetResetDuration(uint32_t statusReads);
+
+    // Read-back.
+    int16_t TypeCode() const { return typeCode; }
+    int16_t ChannelCount() const { return channelCount; }
+    ChannelSetup Channel(int channel) const;
+    uint8_t FailMask(int group) const;
+    BoardModes Modes() const;
+    void GageCalStorage(int channel, double& value, int16_t& word) const;
+    CalibrateRequest LastCalibrate() const;
+    DiagnosticRequest LastDiagnostic() const;
+    std::vector<std::vector<uint8_t>> Commands() const;  // every whole command, in order
+    FirmwareCounters Counters() const;
+    void ClearLog();
+
+private:
+    struct GageCal {
+        WireFloatBytes value{};
+        uint16_t word = 0;
+    };
+
+    bool Absent() const { return fault == FirmwareFault::NoBoard || fault == FirmwareFault::StuckLow; }
+    uint8_t AbsentValue() const { return fault == FirmwareFault::NoBoard ? 0xFF : 0x00; }
+    bool Ready() const;
+    bool ReplyVisible() const;
+    void Accept(uint8_t value);
+    void Interpret(std::span<const uint8_t> command);
+    void PowerOnState();
+    void PushBE16(uint16_t v);
+    void PushLE16(uint16_t v);
+
+    mutable std::mutex mutex;
+    int16_t typeCode;
+    int16_t channelCount;
+    int16_t groupCount;
+    uint8_t defaultSensorCode;
+    FirmwareCommandSet commandSet;
+
+    std::vector<uint8_t> partial;   // the command being received
+    std::deque<uint8_t> reply;      // reply bytes not yet read
+    uint32_t readyHold = 0;
+    uint32_t replyHold = 0;
+    uint32_t resetRemaining = 0;
+
+    FirmwareFault fault = FirmwareFault::None;
+    uint32_t readyDelay = 0;
+    uint32_t replyDelay = 0;
+    uint32_t resetDuration = DefaultResetDuration;
+
+    std::array<int16_t, Board::MaxChannels> rawCounts{};
+    std::array<int16_t, Board::MaxChannels / 8> ambientTenths{};
+    int16_t firmwareVersion = 0x0100;
+    int16_t productId;
+    bool statusBit5 = false;
+    uint8_t statusLowBits = 0;
+    std::array<GageCal, Board::MaxChannels> gageCal{};
+    bool gageCalWritable = true;
+    std::optional<std::pair<int16_t, double>> calibrateAnswer;
+    std::array<std::vector<uint8_t>, 256> diagnosticReplies{};
+
+    std::array<ChannelSetup, Board::MaxChannels> setup{};
+    std::array<uint8_t, Board::MaxChannels / 8> failMasks{};
+    BoardModes modes;
+    CalibrateRequest lastCalibrate;
+    DiagnosticRequest lastDiagnostic;
+
+    std::vector<std::vector<uint8_t>> log;
+    FirmwareCounters counters;
+};
+
+}  // namespace pelmora::sim

@@ -1,0 +1,125 @@
+// What the simulated board does with each whole command: readings and
+// identity answers from the bench settings, set-up commands stored so that
+// tests can read back what arrived.
+#include "firmware/BoardFirmware.h"
+
+namespace pelmora::sim {
+
+namespace {
+
+constexpr uint8_t CalibrateWordMode = 3;  // answers a 16-bit word, low byte first
+
+uint16_t BE16At(std::span<const uint8_t> bytes, std::size_t at) {
+    return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+uint16_t LE16At(std::span<const uint8_t> bytes, std::size_t at) {
+    return static_cast<uint16_t>(bytes[at + 1] << 8 | bytes[at]);
+}
+
+WireFloatBytes WireFloatAt(std::span<const uint8_t> bytes, std::size_t at) {
+    return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+}
+
+}  // namespace
+
+void BoardFirmware::PushBE16(uint16_t v) {
+    reply.push_back(static_cast<uint8_t>(v >> 8));
+    reply.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+void BoardFirmware::PushLE16(uint16_t v) {
+    reply.push_back(static_cast<uint8_t>(v & 0xFF));
+    reply.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void BoardFirmware::Interpret(std::span<const uint8_t> command) {
+    log.emplace_back(command.begin(), command.end());
+    const DecodedOpcode op = *commandSet.Decode(command[0]);
+    const std::size_t n = op.number;
+    ChannelSetup& ch = setup[n];
+    const std::size_t replyBefore = reply.size();
+
+    switch (op.command) {
+        case FirmwareCommand::ReadChannel:
+            PushBE16(static_cast<uint16_t>(rawCounts[n]));
+            break;
+        case FirmwareCommand::ReadGroup:
+            for (std::size_t i = 0; i < 8; ++i) PushBE16(static_cast<uint16_t>(rawCounts[8 * n + i]));
+            break;
+        case FirmwareCommand::AmbientTemp:
+            PushBE16(static_cast<uint16_t>(ambientTenths[n]));
+            break;
+        case FirmwareCommand::SetSensorType:
+            ch.sensorCode = command[1];
+            ch.hasSensorParams = command.size() == 8;
+            ch.sensorParams = {};
+            if (ch.hasSensorParams) {
+                for (std::size_t i = 0; i < 3; ++i) ch.sensorParams[i] = static_cast<int16_t>(BE16At(command, 2 + 2 * i));
+            }
+            break;
+        case FirmwareCommand::FailMode:
+            failMasks[n] = command[1];
+            break;
+        case FirmwareCommand::GageTare:
+            ++ch.tareCount;
+            if (command.size() == 3) ch.tareValue = static_cast<int16_t>(BE16At(command, 1));
+            break;
+        case FirmwareCommand::GageZero:
+            ++ch.zeroCount;
+            break;
+        case FirmwareCommand::GageSpan:
+            ch.span = static_cast<int16_t>(BE16At(command, 1));
+            break;
+        case FirmwareCommand::Filter:
+            ch.filter = command[1];
+            break;
+        case FirmwareCommand::Coefficients:
+            for (std::size_t i = 0; i < 3; ++i) ch.coefficients[i] = DecodeWireFloat(WireFloatAt(command, 1 + 4 * i));
+            break;
+        case FirmwareCommand::Reject50Hz:
+            modes.reject50Hz = true;
+            break;
+        case FirmwareCommand::LowPowerOn:
+            modes.lowPower = true;
+            break;
+        case FirmwareCommand::LowPowerOff:
+            modes.lowPower = false;
+            break;
+        case FirmwareCommand::GetGageCal: {
+            const GageCal& cal = gageCal[n];
+            reply.insert(reply.end(), cal.value.begin(), cal.value.end());
+            PushLE16(cal.word);
+            break;
+        }
+        case FirmwareCommand::SetGageCal:
+            if (gageCalWritable) gageCal[n] = GageCal{WireFloatAt(command, 1), LE16At(command, 5)};
+            break;
+        case FirmwareCommand::Calibrate: {
+            lastCalibrate = CalibrateRequest{static_cast<int>(n), command[1], static_cast<int16_t>(BE16At(command, 2))};
+            if (command[1] == CalibrateWordMode) {
+                PushLE16(static_cast<uint16_t>(calibrateAnswer ? calibrateAnswer->first : lastCalibrate.count));
+            } else {
+                const WireFloatBytes f = EncodeWireFloat(calibrateAnswer ? calibrateAnswer->second : lastCalibrate.count);
+                reply.insert(reply.end(), f.begin(), f.end());
+            }
+            break;
+        }
+        case FirmwareCommand::Extended:
+            switch (command[1]) {
+                case ExtProductId: PushBE16(static_cast<uint16_t>(productId)); break;
+                case ExtFirmwareVersion: PushBE16(static_cast<uint16_t>(firmwareVersion)); break;
+                case ExtHiSpeed: modes.hiSpeed = true; break;
+                default: {
+                    lastDiagnostic = DiagnosticRequest{static_cast<int>(n), command[1], command[2]};
+                    const std::vector<uint8_t>& bytes = diagnosticReplies[command[1]];
+                    reply.insert(reply.end(), bytes.begin(), bytes.end());
+                    break;
+                }
+            }
+            break;
+    }
+    if (reply.size() > replyBefore) replyHold = replyDelay;
+}
+
+}  // namespace pelmora::sim

@@ -1,0 +1,71 @@
+// How a board processor tells its commands apart: the first byte names the
+// command (an opcode of the board's table column, often with a channel or
+// group number ORed in), and the command's length follows from it, except
+// for the alternate set's set-sensor-type command, whose sensor code says
+// whether three 16-bit parameters follow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "board/CommandTables.h"
+
+namespace pelmora::sim {
+
+enum class FirmwareCommand : uint8_t {
+    ReadChannel,
+    SetSensorType,
+    AmbientTemp,
+    FailMode,
+    GageTare,
+    Reject50Hz,
+    ReadGroup,
+    Calibrate,
+    Extended,
+    GetGageCal,
+    SetGageCal,
+    GageZero,
+    GageSpan,
+    Filter,
+    LowPowerOn,
+    LowPowerOff,
+    Coefficients,
+};
+
+struct DecodedOpcode {
+    FirmwareCommand command;
+    uint8_t number;  // channel or group number ORed into the opcode; 0 for plain commands
+};
+
+class FirmwareCommandSet {
+public:
+    // `alternateSet`: the 540..543 command set, whose tare carries a 16-bit
+    // value and whose sensor codes for types 26 and 30 carry parameters.
+    FirmwareCommandSet(const OpcodeTable& opcodes, const SensorCodeTable& sensorCodes, int16_t channelCount,
+                       bool alternateSet);
+
+    // The command a first byte starts, or nothing for a byte the board
+    // does not understand.
+    std::optional<DecodedOpcode> Decode(uint8_t first) const;
+
+    // Total length of the command whose first bytes are `soFar` (the first
+    // byte must decode).  May grow as more bytes arrive.
+    std::size_t Length(std::span<const uint8_t> soFar) const;
+
+    bool Alternate() const { return alternate; }
+    // Sensor codes after which the alternate set-sensor-type command carries
+    // three 16-bit parameters.
+    bool CarriesParameters(uint8_t sensorCode) const;
+
+private:
+    const OpcodeTable& ops;
+    int16_t channels;
+    int16_t groups;
+    bool alternate;
+    uint8_t gainCode;         // sensor code of type 26 (gage with gain)
+    uint8_t coefficientCode;  // sensor code of type 30 (coefficients)
+};
+
+}  // namespace pelmora::sim

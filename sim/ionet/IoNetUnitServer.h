@@ -1,0 +1,125 @@
+// A simulated IoNet unit on a real UDP socket: it receives request
+// datagrams, runs each chain on its bus and answers with one reply
+// datagram sent to wherever the request came from.
+//
+// For tests it can drop, delay or falsify replies (a copy carrying the
+// previous sequence number, one byte too long, or sent from another
+// loopback address), and it logs every request byte by byte.  All of it
+// may be called while the unit is serving.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ionet/UnitBus.h"
+#include "ionet/UnitProcessor.h"
+#include "net/IoNetProtocol.h"
+#include "platform/Socket.h"
+
+namespace pelmora::sim {
+
+enum class Decoy : uint8_t {
+    PreviousSequence,  // right length, the sequence number of the request before
+    WrongLength,       // right sequence number, one byte too many
+    ForeignAddress,    // the true reply, but sent from another address
+};
+
+struct LoggedRequest {
+    std::vector<uint8_t> bytes;
+    std::chrono::steady_clock::time_point received;
+    platform::Ipv4Endpoint from;
+};
+
+class IoNetUnitServer {
+public:
+    struct Options {
+        uint32_t address = 0;  // host byte order, loopback only; 0: any free loopback address
+        uint16_t port = IoNetUnitPort;
+        uint16_t version = 0x0100;
+        bool logRequests = true;
+    };
+
+    IoNetUnitServer(std::unique_ptr<UnitBus> bus, Options options);
+    ~IoNetUnitServer();
+    IoNetUnitServer(const IoNetUnitServer&) = delete;
+    IoNetUnitServer& operator=(const IoNetUnitServer&) = delete;
+
+    // False when no socket could be bound; the unit then serves nothing.
+    bool Running() const { return running; }
+    uint32_t Address() const { return address; }
+    uint16_t Port() const { return port; }
+
+    void DropReplies(int count);
+    void DelayReplies(std::chrono::milliseconds delay);
+    // Before each of the next `count` replies, sends a decoy.
+    void PrecedeReplies(int count, Decoy decoy);
+    // Sends only a decoy instead of each of the next `count` replies.
+    void ReplaceReplies(int count, Decoy decoy);
+    // Sends the true replies from another port of the unit's own address
+    // (a unit may answer from any of its ports).
+    void AnswerFromAnotherPort(bool on);
+    // Switches the unit off and on.
+    void Restart();
+
+    std::vector<LoggedRequest> Requests() const;
+    std::size_t RequestCount() const;
+    // The log so far, which is then empty.
+    std::vector<LoggedRequest> TakeRequests();
+    // True replies the unit has sent (or is about to send).
+    int RepliesSent() const { return repliesSent; }
+    void ClearLog();
+
+    // The unit's bus.  Its parts must lock by themselves when used while
+    // the unit serves; WithBus runs `f` while no request is being served.
+    UnitBus& Bus() { return *bus; }
+    template <class F>
+    auto WithBus(F&& f) {
+        std::lock_guard lock(mutex);
+        return f(*bus);
+    }
+
+private:
+    struct Plan {
+        bool drop = false;
+        bool sendTrue = true;
+        bool hasDecoy = false;
+        Decoy decoy = Decoy::PreviousSequence;
+        std::chrono::milliseconds delay{0};
+        bool fromOtherPort = false;
+    };
+    void Serve();
+    void Handle(std::span<const uint8_t> request, platform::Ipv4Endpoint from);
+    Plan TakePlan();
+    void SendDecoy(Decoy decoy, const std::vector<uint8_t>& reply, platform::Ipv4Endpoint to);
+
+    platform::SocketLayer layer;
+    std::unique_ptr<UnitBus> bus;
+    UnitProcessor processor;
+    platform::Socket socket;
+    platform::Socket foreignSocket;
+    platform::Socket otherPortSocket;  // the unit's address, a port of its own
+    bool fromOtherPort = false;
+    uint32_t address = 0;
+    uint16_t port;
+    bool logRequests;
+    bool running = false;
+
+    mutable std::mutex mutex;  // bus, processor, plans, log
+    std::vector<LoggedRequest> log;
+    int dropCount = 0;
+    std::chrono::milliseconds delay{0};
+    int decoyCount = 0;
+    bool decoyReplaces = false;
+    Decoy decoyKind = Decoy::PreviousSequence;
+    std::atomic<int> repliesSent{0};
+
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+}  // namespace pelmora::sim

@@ -1,0 +1,69 @@
+// Boards of types 320 to 323: PCI cards behind a PLX 9050 bridge.
+//
+// A card of this family carries subsystem vendor 0x5A17 and, as subsystem
+// id, its board type code.  It is found by bus and slot (address =
+// bus << 16 | slot) or, with address 0, by scanning the bus for the bridge.
+// Its three I/O ranges are told apart by length: the status range (32
+// bytes; status register at 0x1C, with the bits of the port boards), the
+// bridge range (128; control register at 0x50, which resets the board),
+// and the mailbox (256): the command bytes go into a 16-byte area at 0xF0
+// and are announced by a write to the handshake register at 0xEB; the
+// reply is read from the start of the mailbox and acknowledged by a read of
+// the handshake register.  One wait for the ready bit per command, one for
+// the reply bit per reply.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/BoardTypes.h"
+#include "board/StdBoard.h"
+#include "bus/BusAttachment.h"
+#include "platform/Clock.h"
+
+namespace pelmora::bus {
+
+class PciBoard final : public StdBoard {
+public:
+    static constexpr std::size_t CommandAreaSize = 16;
+
+    // Opens the driver and looks for the card (discovery): OpenFault when
+    // the driver is missing, AttachFault when no candidate matched and
+    // registered.  Nothing moves to the board.
+    PciBoard(const BoardTypeInfo& type, uint32_t busAndSlot);
+
+    bool StatusBit5() override;
+    void SendCommand() override;
+    void ResetHardware() override;
+    uint8_t ReadStatus() override;
+    void ReceiveReply(int16_t count) override;
+    void PutByte(uint8_t value) override { AppendCommandByte(value); }
+    void SleepMs(uint32_t ms) override { clock.SleepMs(ms); }
+    double Now() override { return static_cast<double>(clock.NowMs()) * 0.001; }
+
+    // The driver's transfers on this board's own handle.
+    virtual uint8_t InByte(uint32_t port);
+    virtual void OutByte(uint32_t port, uint8_t value);
+    virtual void OutDword(uint32_t port, uint32_t value);
+
+    uint32_t StatusRangeBase() const { return statusBase; }
+    uint32_t BridgeRangeBase() const { return bridgeBase; }
+    uint32_t MailboxRangeBase() const { return mailboxBase; }
+
+private:
+    // Discovery (PciDiscovery.cpp).
+    void Discover(uint32_t busAndSlot);
+    bool TakeCandidate(const PciPlace& place);
+
+    uint8_t StatusRegister();
+    void Transmit();
+    void Receive(int16_t count);
+
+    uint32_t statusBase = 0;
+    uint32_t bridgeBase = 0;
+    uint32_t mailboxBase = 0;
+    platform::Clock& clock;
+    BusAttachment bus;
+};
+
+}  // namespace pelmora::bus

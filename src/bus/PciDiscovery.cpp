@@ -1,0 +1,65 @@
+// Finding a PCI card of the board's type and registering its I/O ranges.
+#include <vector>
+
+#include "board/FaultFlags.h"
+#include "bus/PciBoard.h"
+
+namespace pelmora::bus {
+
+namespace {
+
+constexpr uint32_t BridgeVendorId = 0x10B5;  // PLX
+constexpr uint32_t BridgeDeviceId = 0x9050;
+constexpr uint32_t SubsystemVendorId = 0x5A17;
+constexpr uint32_t SubsystemIdsOffset = 0x2C;  // subsystem vendor id, then subsystem id
+
+// The card's ranges, told apart by their lengths.
+constexpr uint32_t StatusRangeLength = 32;
+constexpr uint32_t BridgeRangeLength = 128;
+constexpr uint32_t MailboxRangeLength = 256;
+
+}  // namespace
+
+void PciBoard::Discover(uint32_t busAndSlot) {
+    std::vector<PciPlace> candidates;
+    if (busAndSlot != 0) {
+        candidates.push_back(PciPlace{busAndSlot >> 16, busAndSlot & 0xFFFFu, 0});
+    } else {
+        candidates = bus.Driver().ScanPciCards(BridgeVendorId, BridgeDeviceId);
+    }
+    for (const PciPlace& place : candidates) {
+        if (TakeCandidate(place)) return;
+    }
+    SetFault(FaultFlags::AttachFault);
+}
+
+bool PciBoard::TakeCandidate(const PciPlace& place) {
+    CardBlock& card = bus.Card();
+    bus.Driver().GetPciCardInfo(place, card);
+    card.SetCardHandle(0);
+
+    std::array<uint8_t, 4> ids{};
+    if (!bus.Driver().ReadPciConfig(place, SubsystemIdsOffset, ids)) return false;
+    const uint32_t subsystemVendor = static_cast<uint32_t>(ids[0] | ids[1] << 8);
+    const uint32_t subsystemId = static_cast<uint32_t>(ids[2] | ids[3] << 8);
+    if (subsystemVendor != SubsystemVendorId || subsystemId != static_cast<uint32_t>(boardType)) return false;
+
+    for (std::size_t i = 0; i < card.ItemCount(); ++i) {
+        CardItem item = card.Item(i);
+        item.notSharable = 1;
+        card.SetItem(i, item);
+    }
+    if (!bus.RegisterCard()) return false;
+
+    for (std::size_t i = 0; i < card.ItemCount(); ++i) {
+        const CardItem item = card.Item(i);
+        if (item.type != IoRangeItem) continue;
+        if (item.length == StatusRangeLength) statusBase = item.base;
+        if (item.length == BridgeRangeLength) bridgeBase = item.base;
+        if (item.length == MailboxRangeLength) mailboxBase = item.base;
+    }
+    this->address = place.bus << 16 | (place.slot & 0xFFFFu);
+    return true;
+}
+
+}  // namespace pelmora::bus

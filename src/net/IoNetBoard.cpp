@@ -1,0 +1,255 @@
+#include "net/IoNetBoard.h"
+
+#include <algorithm>
+
+#include "board/FaultFlags.h"
+
+namespace pelmora {
+
+using namespace ionet;
+
+namespace {
+constexpr uint16_t MinimumLayerVersion = 0x0101;  // Windows Sockets 1.1
+constexpr uint32_t MinimumSockets = 4;
+constexpr uint32_t ResetAttemptClears = FaultFlags::TransferFaults | FaultFlags::NetFault;
+}  // namespace
+
+IoNetBoard::IoNetBoard(const BoardTypeInfo& type, uint32_t unitAddress, uint32_t localAddress)
+    : StdBoard(type.typeCode, unitAddress, type.channelCount, *type.sensorCodes, *type.opcodes, type.moduleCount),
+      selectedPort(ModuleDataPort(0)),
+      channelsPerModule(static_cast<int8_t>(channelCount / std::max<int8_t>(moduleCount, 1))),
+      groupsPerModule(static_cast<int8_t>(channelsPerModule >> 3)) {
+    const auto modules = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<int8_t>(moduleCount, 0)), 0,
+                                                 MaxModules);
+    for (std::size_t m = 0; m < modules; ++m) modulePorts[m] = ModuleDataPort(m);
+
+    winsockStarted = socketLayer.Started();
+    if (!winsockStarted) {
+        SetFault(FaultFlags::OpenFault);
+        return;
+    }
+    if (socketLayer.Version() < MinimumLayerVersion || socketLayer.MaxSockets() < MinimumSockets) {
+        SetFault(FaultFlags::OpenFault);
+        return;
+    }
+    udpSocket = platform::Socket::Open(platform::SocketKind::Udp);
+    if (!udpSocket.Valid()) {
+        SetFault(FaultFlags::OpenFault);
+        return;
+    }
+    if (udpSocket.Bind({localAddress, 0}) != platform::BindResult::Bound) {
+        SetFault(FaultFlags::AttachFault);
+        return;
+    }
+    unitEndpoint = {unitAddress, IoNetUnitPort};
+}
+
+// The socket closes before the socket layer use ends (member order).
+IoNetBoard::~IoNetBoard() = default;
+
+int IoNetBoard::ModuleTotal() const {
+    return std::clamp(static_cast<int>(moduleCount), 0, static_cast<int>(MaxModules));
+}
+
+void IoNetBoard::BeginCommand() {
+    request.Open();
+    expectedReply = 0;
+    noModule = false;
+    RewindReply();
+}
+
+void IoNetBoard::Route(int m) {
+    if (m < 0 || m >= ModuleTotal()) {
+        noModule = true;
+        return;
+    }
+    selectedPort = modulePorts[static_cast<std::size_t>(m)];
+}
+
+void IoNetBoard::SelectModule(int16_t module) { Route(module); }
+
+void IoNetBoard::SelectChannel(int16_t& channel) {
+    if (channelsPerModule <= 0) {
+        Route(-1);
+        return;
+    }
+    Route(channel / channelsPerModule);
+    channel = static_cast<int16_t>(channel & (channelsPerModule - 1));
+}
+
+void IoNetBoard::SelectGroup(int16_t& group) {
+    if (groupsPerModule <= 0) {
+        Route(-1);
+        return;
+    }
+    Route(group / groupsPerModule);
+    group = static_cast<int16_t>(group & (groupsPerModule - 1));
+}
+
+void IoNetBoard::PutByte(uint8_t value) {
+    request.AppendWaitPort(StatusPortOf(selectedPort), ModuleReady);
+    request.AppendWritePort(selectedPort, value);
+}
+
+void IoNetBoard::ReceiveReply(int16_t count) {
+    if (count <= 0) return;
+    // The reply, sequence number included, must fit one datagram.
+    if (static_cast<std::size_t>(expectedReply) + static_cast<std::size_t>(count) + SequenceBytes > MaxDatagram) {
+        noModule = true;
+        return;
+    }
+    if (count >= 2) request.AppendRepeatBegin(static_cast<uint16_t>(count));
+    request.AppendWaitPort(StatusPortOf(selectedPort), ModuleReplyWaiting);
+    request.AppendReadPort(selectedPort);
+    if (count >= 2) request.AppendRepeatEnd();
+    expectedReply = static_cast<int16_t>(expectedReply + count);
+}
+
+void IoNetBoard::ClearReply() {
+    std::span<uint8_t> reply = ReplyStorage();
+    std::fill(reply.begin(), reply.end(), uint8_t{0});
+    SetReplyCursor(SequenceBytes);
+}
+
+void IoNetBoard::SendCommand() {
+    // A blocked board, a command for no module and a request too long for
+    // one datagram send nothing.
+    if ((faultFlags & FaultFlags::NetFault) != 0 || noModule || request.Overflowed()) {
+        ClearReply();
+        return;
+    }
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        ++requestSequence;  // wraps from 65535 to 0
+        request.SetSequence(requestSequence);
+        if (!SendDatagram(request.Bytes(), DatagramLimitUs)) {
+            SetFault(FaultFlags::NetFault);
+            ClearReply();
+            return;
+        }
+        if (expectedReply == 0) return;  // no reads: sent once, never confirmed
+        if (WaitReply()) return;
+    }
+    SetFault(FaultFlags::NetFault);
+    ClearReply();
+}
+
+bool IoNetBoard::WaitReply() {
+    const auto wanted = static_cast<int16_t>(expectedReply + static_cast<int16_t>(SequenceBytes));
+    RewindReply();
+    int16_t n = ReceiveDatagram(ReplyStorage(), DatagramLimitUs);
+    while (n != 0) {
+        if (n == wanted && ReadLE16() == requestSequence) return true;
+        // Stale, of the wrong length, not from the unit, or a failed
+        // receive: discarded, and the wait starts afresh.
+        RewindReply();
+        n = ReceiveDatagram(ReplyStorage(), DatagramLimitUs);
+    }
+    return false;
+}
+
+IoNetBoard::ModuleStatus IoNetBoard::QueryModuleStatus() {
+    BeginCommand();
+    const int modules = ModuleTotal();
+    for (int m = 0; m < modules; ++m) {
+        request.AppendReadPort(StatusPortOf(modulePorts[static_cast<std::size_t>(m)]));
+        ++expectedReply;
+    }
+    SendCommand();
+    ModuleStatus status{0, modules > 0 ? uint8_t{0xFF} : uint8_t{0}};
+    for (int m = 0; m < modules; ++m) {
+        const uint8_t b = TakeReplyByte();
+        status.any = static_cast<uint8_t>(status.any | b);
+        status.all = static_cast<uint8_t>(status.all & b);
+    }
+    return status;
+}
+
+uint8_t IoNetBoard::ReadStatus() { return QueryModuleStatus().any; }
+
+bool IoNetBoard::StatusBit5() { return ((ReadStatus() >> 5) & 1) != 0; }
+
+uint8_t IoNetBoard::ReadRegister(int16_t port) {
+    BeginCommand();
+    request.AppendReadPort(static_cast<uint16_t>(port));
+    ++expectedReply;
+    SendCommand();
+    return TakeReplyByte();
+}
+
+void IoNetBoard::WriteRegister(int16_t port, uint8_t value) {
+    BeginCommand();
+    request.AppendWritePort(static_cast<uint16_t>(port), value);
+    SendCommand();
+}
+
+int16_t IoNetBoard::GetIoNetVersion() {
+    BeginCommand();
+    request.AppendUnitVersion();
+    expectedReply = static_cast<int16_t>(expectedReply + 2);
+    SendCommand();
+    return static_cast<int16_t>(ReadLE16());
+}
+
+bool IoNetBoard::ChkIoNetReset() {
+    BeginCommand();
+    request.AppendResetCheck();
+    ++expectedReply;
+    SendCommand();
+    if (TakeReplyByte() == 0) return false;
+    ResetState();
+    return true;
+}
+
+void IoNetBoard::SetIoNetTimeout(int32_t timeout) {
+    const int32_t t = std::min(timeout, static_cast<int32_t>(MaxTimeoutValue));
+    BeginCommand();
+    request.AppendSetTimeout(static_cast<uint32_t>(t) & MaxTimeoutValue);
+    SendCommand();
+    ioNetTimeout = t;
+}
+
+uint32_t IoNetBoard::ResetAttempt() {
+    faultFlags &= ~ResetAttemptClears;
+
+    // The reset command on every module's control port, and each module's
+    // status right after it: a module that took the reset shows it busy.
+    BeginCommand();
+    const int modules = ModuleTotal();
+    for (int m = 0; m < modules; ++m) {
+        const uint16_t control = StatusPortOf(modulePorts[static_cast<std::size_t>(m)]);
+        request.AppendWritePort(control, 0);
+        request.AppendReadPort(control);
+        ++expectedReply;
+    }
+    SendCommand();
+    uint8_t busy = ModuleResetBusy;
+    for (int m = 0; m < modules; ++m) busy = static_cast<uint8_t>(busy & TakeReplyByte());
+
+    uint32_t result = 0;
+    if (busy == 0) {
+        result = FaultFlags::ResetFault;
+    } else {
+        const double start = Now();
+        while ((ReadStatus() & ModuleResetBusy) != 0) {
+            if (Elapsed(start) > 1.0) {
+                result = FaultFlags::ResetFault;
+                break;
+            }
+        }
+    }
+    if ((ReadStatus() & ModuleReplyWaiting) != 0) result |= FaultFlags::ReplyFault;
+    if ((QueryModuleStatus().all & ModuleReady) == 0) result |= FaultFlags::CommandFault;
+    return result;
+}
+
+void IoNetBoard::ResetHardware() {
+    const uint32_t first = ResetAttempt();
+    if (first == 0) return;
+    const double start = Now();
+    while (Elapsed(start) < 1.0) {
+    }
+    if (ResetAttempt() == 0) return;
+    SetFault(first);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,21 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include "platform/InetText.h"
+
+namespace pelmora::platform {
+
+uint32_t ParseDottedAddress(const char* text) { return ntohl(inet_addr(text)); }
+
+void FormatDottedAddress(uint32_t address, char* out) {
+    in_addr a{};
+    a.s_addr = htonl(address);
+    const char* text = inet_ntoa(a);
+    // inet_ntoa never writes more than "255.255.255.255" and its NUL.
+    for (int i = 0; i < 16; ++i) {
+        out[i] = text[i];
+        if (text[i] == '\0') break;
+    }
+}
+
+}  // namespace pelmora::platform

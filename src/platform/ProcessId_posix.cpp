@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "platform/ProcessId.h"
+
+namespace pelmora::platform {
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+}  // namespace pelmora::platform

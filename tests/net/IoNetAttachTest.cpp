@@ -1,0 +1,72 @@
+// Attaching IoNet boards: what the factory keeps and why it refuses.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "board/BoardTypes.h"
+#include "board/FaultFlags.h"
+#include "ionet/LoopbackBinding.h"
+#include "net/IoNetProtocol.h"
+#include "net/UdpIoNetBoard.h"
+#include "pelmora.h"
+#include "support/LoadedLibrary.h"
+
+namespace pelmora::test {
+namespace {
+
+constexpr uint32_t Unit = 0x7F000002;
+
+using IoNetAttach = LoadedLibrary;
+
+TEST_F(IoNetAttach, BothTypesAttachWithoutSendingAnything) {
+    // The unit's port, held by a socket that listens only.
+    platform::SocketLayer layer;
+    uint32_t unit = 0;
+    platform::Socket listener = sim::BindFreeLoopback(IoNetUnitPort, unit);
+    ASSERT_TRUE(listener.Valid());
+    for (int32_t type : {430, 431}) {
+        ASSERT_EQ(SetBoardAttr(4, type, unit), 1) << type;
+        EXPECT_EQ(GetFaultFlags(4), 0u);
+        EXPECT_EQ(GetBoardAdrs(4), unit);
+        EXPECT_EQ(GetProductID(4), type);
+    }
+    EXPECT_FALSE(listener.WaitReadable(50000)) << "something was sent to the unit";
+}
+
+// With no descriptor left the board's socket cannot be created.
+TEST_F(IoNetAttach, NoSocketIsAnOpenFault) {
+    // One attach and detach beforehand: the undefined-behaviour checker of
+    // the sanitizer build needs a descriptor the first time it checks an
+    // object's dynamic type (in construction and in destruction), and
+    // there will be none.
+    ASSERT_EQ(SetBoardAttr(5, 430, Unit), 1);
+    ASSERT_EQ(SetBoardAttr(5, 5, 0), 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = fcntl(0, F_DUPFD, 0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const int32_t result = SetBoardAttr(5, 430, Unit);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(GetFaultFlags(5), FaultFlags::OpenFault);
+    EXPECT_EQ(GetBoardAdrs(5), 0u) << "a placeholder holds the slot";
+}
+
+// A local address that is not this host's cannot be bound (binding sends
+// nothing).  192.0.2.1 is reserved for documentation.
+TEST(IoNetConstruction, ABindFailureIsAnAttachFault) {
+    UdpIoNetBoard board(*FindBoardType(431), Unit, 0xC0000201);
+    EXPECT_EQ(board.FaultWord(), FaultFlags::AttachFault);
+    UdpIoNetBoard good(*FindBoardType(431), Unit, 0);
+    EXPECT_EQ(good.FaultWord(), 0u);
+    EXPECT_EQ(good.RequestSequence(), 0);
+}
+
+}  // namespace
+}  // namespace pelmora::test

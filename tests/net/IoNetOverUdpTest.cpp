@@ -1,0 +1,310 @@
+// IoNet boards attached through SetBoardAttr and driven through the public
+// interface, over real UDP on loopback, against the simulated unit.  Each
+// test's unit takes a loopback address of its own on the unit port, so
+// that test processes may run side by side.  A few tests wait out the
+// real 0.2 s reply limits on purpose.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "board/FaultFlags.h"
+#include "convert/SensorTypeTable.h"
+#include "convert/WireFormat.h"
+#include "ionet/LoopbackBinding.h"
+#include "ionet/SimulatedIoNetUnit.h"
+#include "pelmora.h"
+#include "support/LoadedLibrary.h"
+
+namespace pelmora::test {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::Decoy;
+using sim::SimulatedIoNetUnit;
+
+constexpr int Slot = 0;
+
+class IoNetOverUdp : public LoadedLibrary {
+protected:
+    void Attach(int16_t type) {
+        unit = std::make_unique<SimulatedIoNetUnit>(type);
+        ASSERT_TRUE(unit->Running()) << "no loopback address for the simulated unit";
+        ASSERT_EQ(SetBoardAttr(Slot, type, unit->Address()), 1);
+    }
+    sim::IoNetUnitServer& Server() { return unit->Server(); }
+    // Requests without reads are not confirmed: a request that is answered
+    // shows that the unit has run every one before it.
+    static void Sync() { GetIoNetVersion(Slot); }
+    std::unique_ptr<SimulatedIoNetUnit> unit;
+};
+
+// A module of the unit and its channel for a board channel.
+struct ModuleChannel {
+    int module;
+    int channel;
+};
+ModuleChannel Locate(int boardChannel) { return {boardChannel / 8, boardChannel % 8}; }
+
+class EveryExport : public IoNetOverUdp, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(EveryExport, AnswersThroughTheUnit) {
+    const int16_t type = GetParam();
+    Attach(type);
+    const int channels = type == 431 ? 16 : 8;
+    const int last = channels - 1;
+    const ModuleChannel lastAt = Locate(last);
+
+    EXPECT_EQ(GetBoardAdrs(Slot), unit->Address());
+    EXPECT_EQ(GetProductID(Slot), type);
+    EXPECT_EQ(Server().RequestCount(), 0u) << "attaching and the product id send nothing";
+
+    for (int ch = 0; ch < channels; ++ch) {
+        const ModuleChannel at = Locate(ch);
+        unit->Module(at.module).SetRawCount(at.channel, static_cast<int16_t>(1000 * (ch + 1) - 7));
+    }
+    unit->Module(0).SetFirmwareVersion(0x0142);
+    unit->Module(lastAt.module).SetAmbientTenths(0, 215);
+
+    // Readings.
+    EXPECT_EQ(GetFWVersion(Slot), 0x0142);
+    EXPECT_EQ(GetSensorData(Slot, last), ConvertToUnits(2, static_cast<int16_t>(1000 * channels - 7)));
+    EXPECT_EQ(DiagFunc2(Slot, 0), 993);
+    std::array<double, 16> values{};
+    GetAllSensors(Slot, values.data());
+    std::array<int16_t, 16> raw{};
+    DiagFunc1(Slot, raw.data());
+    for (int ch = 0; ch < channels; ++ch) {
+        const auto expected = static_cast<int16_t>(1000 * (ch + 1) - 7);
+        EXPECT_EQ(raw[static_cast<std::size_t>(ch)], expected) << ch;
+        EXPECT_EQ(values[static_cast<std::size_t>(ch)], ConvertToUnits(2, expected)) << ch;
+    }
+    EXPECT_DOUBLE_EQ(GetAmbientTemp(Slot, lastAt.module), 21.5);
+
+    // Channel set-up arrives at the channel's module under its own number.
+    SetSensorType(Slot, last, 7);
+    Sync();
+    EXPECT_EQ(unit->Module(lastAt.module).Channel(lastAt.channel).sensorCode, SensorCodesIoNet[7]);
+    EXPECT_EQ(GetSensorData(Slot, last), ConvertToUnits(7, static_cast<int16_t>(1000 * channels - 7)));
+    SetFilter(Slot, last, 5);
+    Sync();
+    EXPECT_EQ(unit->Module(lastAt.module).Channel(lastAt.channel).filter, 5);
+    SetFailMode(Slot, last, 1);
+    Sync();
+    EXPECT_EQ(unit->Module(lastAt.module).FailMask(0), 0xFF);
+
+    // Board modes go to every module.
+    SetReject50Hz(Slot);
+    SetHiSpeedMode(Slot);
+    SetLoPwrStandby(Slot, 1);
+    Sync();
+    for (int m = 0; m < unit->ModuleCount(); ++m) {
+        const sim::BoardModes modes = unit->Module(m).Modes();
+        EXPECT_TRUE(modes.reject50Hz && modes.hiSpeed && modes.lowPower) << "module " << m;
+    }
+    EXPECT_EQ(GetStatusFlags(Slot), PELMORA_HI_SPEED_ON | PELMORA_LOW_POWER_ON | PELMORA_REJECT_50HZ_ON | 0x80);
+
+    // Gage set-up.
+    SetGageCal(Slot, last, 2.5, 0x1234);
+    double gage = 0.0;
+    int16_t word = 0;
+    GetGageCal(Slot, last, &gage, &word);
+    EXPECT_EQ(gage, 2.5);
+    EXPECT_EQ(word, 0x1234);
+    SetGageSpan(Slot, last, 300);
+    SetGageTare(Slot, last);
+    SetGageZero(Slot, last);
+    SetCoefficients(Slot, last, 1.5, -0.25, 8.0);
+    Sync();
+    const sim::ChannelSetup setup = unit->Module(lastAt.module).Channel(lastAt.channel);
+    EXPECT_EQ(setup.span, 300);
+    EXPECT_EQ(setup.tareCount, 1);
+    EXPECT_EQ(setup.zeroCount, 1);
+    EXPECT_EQ(setup.coefficients, (std::array<double, 3>{1.5, -0.25, 8.0}));
+    unit->Module(lastAt.module).SetCalibrateAnswer(0x0203, 12.5);
+    EXPECT_EQ(Calibrate(Slot, last, 3, 1.0), 0x0203);
+    EXPECT_EQ(Calibrate(Slot, last, 1, 1.0), 12.5);
+    EXPECT_EQ(unit->Module(lastAt.module).LastCalibrate().channel, lastAt.channel);
+
+    // Diagnostics and the unit's own requests.
+    unit->Module(lastAt.module).SetDiagnosticReply(0x33, {9, 8, 7});
+    std::array<uint8_t, 3> diag{};
+    Diagnostic(Slot, last, 0x33, 0x01, 3, diag.data());
+    EXPECT_EQ(diag, (std::array<uint8_t, 3>{9, 8, 7}));
+    EXPECT_EQ(GetIoNetVersion(Slot), 0x0100);
+    EXPECT_EQ(ChkIoNetReset(Slot), 0);
+    SetIoNetTimeout(Slot, 20000);
+    EXPECT_EQ(DiagFunc3(Slot, 0x2B1) & 0x80, 0x80);
+    EXPECT_EQ(DiagFunc3(Slot, 0x3F0), 0xFF) << "nothing on the unit's bus there";
+    DiagFunc4(Slot, 0x2B1, 0);  // a reset through the control port
+    ResetBoard(Slot);
+    EXPECT_EQ(GetStatusFlags(Slot), 0x80);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    EXPECT_EQ(DiagFunc0(Slot, 2, 2000), 1.0);
+
+    // Every request opened with the preamble and every one was answered.
+    const auto requests = Server().Requests();
+    EXPECT_GT(requests.size(), 20u);
+    for (const auto& r : requests) {
+        ASSERT_GE(r.bytes.size(), 5u);
+        EXPECT_EQ(r.bytes[2], 0x0A);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EveryExport, ::testing::Values(int16_t{430}, int16_t{431}));
+
+TEST_F(IoNetOverUdp, ReadAllChannelsOfA431IsOneExchange) {
+    Attach(431);
+    std::array<int16_t, 16> raw{};
+    DiagFunc1(Slot, raw.data());
+    ASSERT_EQ(Server().RequestCount(), 1u);
+    EXPECT_EQ(Server().Requests()[0].bytes.size(), 43u);
+    EXPECT_EQ(Server().RepliesSent(), 1);
+}
+
+struct DecoyCase {
+    const char* name;
+    Decoy decoy;
+    bool replaces;  // the decoy instead of the true reply
+    std::size_t requests;
+};
+void PrintTo(const DecoyCase& c, std::ostream* os) { *os << c.name; }
+
+
+class FalseReplies : public IoNetOverUdp, public ::testing::WithParamInterface<DecoyCase> {};
+
+TEST_P(FalseReplies, AreDiscardedAndTheWaitGoesOn) {
+    const DecoyCase& c = GetParam();
+    Attach(430);
+    unit->Module(0).SetFirmwareVersion(0x0777);
+    if (c.replaces) {
+        Server().ReplaceReplies(1, c.decoy);
+    } else {
+        Server().PrecedeReplies(1, c.decoy);
+    }
+    EXPECT_EQ(GetFWVersion(Slot), 0x0777);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    EXPECT_EQ(Server().RequestCount(), c.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoys, FalseReplies,
+    ::testing::Values(DecoyCase{"StaleFirst", Decoy::PreviousSequence, false, 1},
+                      DecoyCase{"WrongLengthFirst", Decoy::WrongLength, false, 1},
+                      DecoyCase{"ForeignFirst", Decoy::ForeignAddress, false, 1},
+                      // Only the unit may answer: a reply from elsewhere costs a try.
+                      DecoyCase{"ForeignOnly", Decoy::ForeignAddress, true, 2},
+                      DecoyCase{"StaleOnly", Decoy::PreviousSequence, true, 2}),
+    [](const ::testing::TestParamInfo<DecoyCase>& p) { return std::string(p.param.name); });
+
+TEST_F(IoNetOverUdp, RepliesFromAnotherAddressAreNeverTaken) {
+    Attach(430);
+    Server().ReplaceReplies(3, Decoy::ForeignAddress);
+    EXPECT_EQ(GetFWVersion(Slot), 0);
+    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
+    EXPECT_EQ(Server().RequestCount(), 3u);
+}
+
+TEST_F(IoNetOverUdp, TheUnitMayAnswerFromAnyOfItsPorts) {
+    Attach(431);
+    unit->Module(1).SetRawCount(2, -321);
+    Server().AnswerFromAnotherPort(true);
+    EXPECT_EQ(DiagFunc2(Slot, 10), -321);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    EXPECT_EQ(Server().RequestCount(), 1u);
+}
+
+TEST_F(IoNetOverUdp, ASilentUnitCostsThreeTriesThenSilenceUntilResetBoard) {
+    Attach(431);
+    Server().DropReplies(1000);
+    const auto start = std::chrono::steady_clock::now();
+    std::array<double, 16> values{};
+    values.fill(-1.0);
+    GetAllSensors(Slot, values.data());
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
+    for (double v : values) EXPECT_EQ(v, 0.0);
+    const auto requests = Server().Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const auto gap = requests[i].received - requests[i - 1].received;
+        EXPECT_GE(gap, 190ms) << i;
+        EXPECT_LT(gap, 400ms) << i;
+    }
+    EXPECT_GE(took, 590ms);
+
+    GetFWVersion(Slot);
+    SetFilter(Slot, 0, 1);
+    EXPECT_EQ(GetStatusFlags(Slot), 0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(Server().RequestCount(), 3u) << "a blocked board sends nothing";
+
+    Server().DropReplies(0);
+    ResetBoard(Slot);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    EXPECT_GT(Server().RequestCount(), 3u);
+}
+
+TEST_F(IoNetOverUdp, AUnitThatIsSwitchedOffStillAttaches) {
+    // A loopback address whose unit port is held by a socket nobody reads.
+    uint32_t address = 0;
+    platform::SocketLayer layer;
+    platform::Socket deaf = sim::BindFreeLoopback(IoNetUnitPort, address);
+    ASSERT_TRUE(deaf.Valid());
+    ASSERT_EQ(SetBoardAttr(Slot, 430, address), 1);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    SetFilter(Slot, 0, 1);  // fire and forget
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+    EXPECT_EQ(GetFWVersion(Slot), 0);
+    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
+}
+
+TEST_F(IoNetOverUdp, ADelayedReplyWithinTheLimitIsTaken) {
+    Attach(430);
+    unit->Module(0).SetFirmwareVersion(0x0505);
+    Server().DelayReplies(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetFWVersion(Slot), 0x0505);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(Server().RequestCount(), 1u);
+}
+
+TEST_F(IoNetOverUdp, ChkIoNetResetAfterTheUnitRestarted) {
+    Attach(430);
+    unit->Module(0).SetRawCount(1, 4000);
+    SetSensorType(Slot, 1, 7);
+    SetIoNetTimeout(Slot, 5000);
+    EXPECT_EQ(ChkIoNetReset(Slot), 0);
+
+    Server().Restart();
+    EXPECT_EQ(ChkIoNetReset(Slot), 1);
+    EXPECT_EQ(GetSensorData(Slot, 1), ConvertToUnits(2, 4000)) << "channels are back at sensor type 2";
+    EXPECT_EQ(ChkIoNetReset(Slot), 0);
+    EXPECT_EQ(GetFaultFlags(Slot), 0u);
+}
+
+TEST_F(IoNetOverUdp, TwoBoardsOnTwoUnitsKeepTheirOwnReplies) {
+    SimulatedIoNetUnit a(430);
+    SimulatedIoNetUnit b(431);
+    ASSERT_TRUE(a.Running() && b.Running());
+    ASSERT_NE(a.Address(), b.Address());
+    ASSERT_EQ(SetBoardAttr(1, 430, a.Address()), 1);
+    ASSERT_EQ(SetBoardAttr(2, 431, b.Address()), 1);
+    a.Module(0).SetRawCount(0, 111);
+    b.Module(1).SetRawCount(7, 222);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(DiagFunc2(1, 0), 111);
+        EXPECT_EQ(DiagFunc2(2, 15), 222);
+    }
+    EXPECT_EQ(GetFaultFlags(1), 0u);
+    EXPECT_EQ(GetFaultFlags(2), 0u);
+    // Attaching again releases the first socket before the next one opens.
+    ASSERT_EQ(SetBoardAttr(1, 430, a.Address()), 1);
+    EXPECT_EQ(DiagFunc2(1, 0), 111);
+}
+
+}  // namespace
+}  // namespace pelmora::test

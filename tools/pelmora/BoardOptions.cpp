@@ -1,0 +1,59 @@
+#include "BoardOptions.h"
+
+#include <cstdio>
+
+#include "Describe.h"
+#include "pelmora.h"
+
+namespace pelmora::tool {
+
+bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& error) {
+    const auto typeText = options.Get("type");
+    const auto addressText = options.Get("address");
+    if (!typeText || !addressText) {
+        error = "--type and --address are required";
+        return false;
+    }
+    const auto type = ParseInteger(*typeText);
+    choice.type = type ? FindBoardType(static_cast<int32_t>(*type)) : nullptr;
+    if (choice.type == nullptr || *type != choice.type->typeCode) {
+        error = "unknown board type '" + *typeText + "'; the types are:\n" + TypeListText();
+        return false;
+    }
+    const auto address = ParseAddress(choice.type->kind, *addressText, error);
+    if (!address) return false;
+    choice.address = *address;
+    choice.slot = 0;
+    if (const auto slotText = options.Get("slot")) {
+        const auto slot = ParseInteger(*slotText);
+        if (!slot || *slot < 0 || *slot > 15) {
+            error = "slot '" + *slotText + "' is outside 0 to 15";
+            return false;
+        }
+        choice.slot = static_cast<int32_t>(*slot);
+    }
+    return true;
+}
+
+bool AttachBoard(const BoardChoice& choice) {
+    const int32_t result = SetBoardAttr(static_cast<uint32_t>(choice.slot), choice.type->typeCode, choice.address);
+    if (result == 1) return true;
+    const uint32_t faults = GetFaultFlags(choice.slot);
+    std::printf("type %d at %s did not attach (SetBoardAttr gave %d); fault flags 0x%02X: %s\n%s",
+                choice.type->typeCode, FormatAddress(choice.type->kind, choice.address).c_str(), result, faults,
+                FaultNames(faults).c_str(), FaultAdvice(faults).c_str());
+    return false;
+}
+
+std::string TypeListText() {
+    std::string out;
+    for (const BoardTypeInfo& info : AllBoardTypes()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %d  %-9s %2d channels  address: %s\n", info.typeCode,
+                      BoardKindName(info.kind), info.channelCount, AddressMeaning(info.kind));
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace pelmora::tool

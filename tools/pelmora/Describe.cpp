@@ -1,0 +1,185 @@
+#include "Describe.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Options.h"
+#include "board/FaultFlags.h"
+#include "board/StatusWord.h"
+
+namespace pelmora::tool {
+
+namespace {
+
+struct Bit {
+    uint32_t mask;
+    const char* name;
+    const char* advice;
+};
+
+const Bit FaultBits[] = {
+    {FaultFlags::ReplyFault, "ReplyFault",
+     "a reply byte did not come within 1 s (or a reply was still waiting after a reset); "
+     "replies are ignored until ResetBoard"},
+    {FaultFlags::CommandFault, "CommandFault",
+     "the board did not take a command byte within 1 s (or was not ready after a reset); "
+     "commands are dropped until ResetBoard"},
+    {FaultFlags::ResetFault, "ResetFault",
+     "the hardware reset did not complete: check power, the address and the board seating, then ResetBoard"},
+    {FaultFlags::OpenFault, "OpenFault",
+     "the transport did not open: the kernel driver is not installed or not running (local-bus boards), "
+     "or the socket layer or a socket could not be created (network units)"},
+    {FaultFlags::AttachFault, "AttachFault",
+     "the board was not registered or found: the I/O range is in use or refused, no PCI card of this "
+     "type answered at that bus and slot or in the scan, or the UDP socket could not be bound"},
+    {FaultFlags::NoBoard, "NoBoard", "the slot holds no board: attach one with SetBoardAttr"},
+    {FaultFlags::NetFault, "NetFault",
+     "the network unit gave no valid reply in three tries: check the unit's power, cable and address; "
+     "nothing is sent to it until ResetBoard"},
+};
+
+struct StatusBit {
+    int32_t mask;
+    const char* name;
+};
+
+const StatusBit StatusBits[] = {
+    {StatusByte::Ready, "ready"},
+    {StatusByte::ReplyWaiting, "reply waiting"},
+    {StatusByte::Bit5, "bit 5"},
+    {StatusByte::ResetBusy, "reset in progress"},
+    {0x08, "bit 3"},
+    {0x04, "bit 2"},
+    {0x02, "bit 1"},
+    {0x01, "bit 0"},
+    {StatusWord::HiSpeedOn, "HiSpeedOn"},
+    {StatusWord::LowPowerOn, "LowPowerOn"},
+    {StatusWord::Reject50HzOn, "Reject50HzOn"},
+};
+
+}  // namespace
+
+std::string FaultNames(uint32_t faults) {
+    std::string out;
+    for (const Bit& bit : FaultBits) {
+        if ((faults & bit.mask) == 0) continue;
+        if (!out.empty()) out += " | ";
+        out += bit.name;
+    }
+    return out.empty() ? "none" : out;
+}
+
+std::string FaultAdvice(uint32_t faults) {
+    std::string out;
+    for (const Bit& bit : FaultBits) {
+        if ((faults & bit.mask) == 0) continue;
+        out += "  ";
+        out += bit.name;
+        out += ": ";
+        out += bit.advice;
+        out += "\n";
+    }
+    return out;
+}
+
+std::string StatusNames(int32_t status) {
+    std::string out;
+    for (const StatusBit& bit : StatusBits) {
+        if ((status & bit.mask) == 0) continue;
+        if (!out.empty()) out += " | ";
+        out += bit.name;
+    }
+    return out.empty() ? "none" : out;
+}
+
+const char* AddressMeaning(BoardKind kind) {
+    switch (kind) {
+        case BoardKind::Port:
+        case BoardKind::Alt: return "I/O port base, e.g. 0x300 or 768";
+        case BoardKind::Pci: return "PCI bus:slot, e.g. 1:4, or 0 to scan for the first card of the type";
+        case BoardKind::IoNet: return "IPv4 address of the IoNet unit, e.g. 192.168.1.10";
+    }
+    return "";
+}
+
+std::optional<uint32_t> ParseIpv4(const std::string& text) {
+    uint32_t address = 0;
+    int parts = 0;
+    std::size_t pos = 0;
+    while (parts < 4) {
+        std::size_t end = pos;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end == pos || end - pos > 3) return std::nullopt;
+        const int octet = std::stoi(text.substr(pos, end - pos));
+        if (octet > 255) return std::nullopt;
+        address = address << 8 | static_cast<uint32_t>(octet);
+        ++parts;
+        if (parts < 4) {
+            if (end >= text.size() || text[end] != '.') return std::nullopt;
+            pos = end + 1;
+        } else if (end != text.size()) {
+            return std::nullopt;
+        }
+    }
+    return address;
+}
+
+std::string FormatIpv4(uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                  address & 0xFF);
+    return text;
+}
+
+std::optional<uint32_t> ParseAddress(BoardKind kind, const std::string& text, std::string& error) {
+    switch (kind) {
+        case BoardKind::Port:
+        case BoardKind::Alt: {
+            const auto port = ParseInteger(text);
+            if (!port || *port < 0 || *port > 0xFFFE) {
+                error = "'" + text + "' is not an I/O port base (0 to 0xFFFE, e.g. 0x300 or 768)";
+                return std::nullopt;
+            }
+            return static_cast<uint32_t>(*port);
+        }
+        case BoardKind::Pci: {
+            const auto colon = text.find(':');
+            if (colon == std::string::npos) {
+                const auto whole = ParseInteger(text);
+                if (whole && *whole >= 0 && *whole <= 0xFFFFFFFFLL) return static_cast<uint32_t>(*whole);
+                error = "'" + text + "' is not a PCI address (bus:slot, e.g. 1:4, or 0 to scan)";
+                return std::nullopt;
+            }
+            const auto bus = ParseInteger(text.substr(0, colon));
+            const auto slot = ParseInteger(text.substr(colon + 1));
+            if (!bus || !slot || *bus < 0 || *bus > 0xFFFF || *slot < 0 || *slot > 0xFFFF) {
+                error = "'" + text + "' is not a PCI address (bus:slot, each 0 to 65535)";
+                return std::nullopt;
+            }
+            if (*bus == 0 && *slot == 0) {
+                error = "bus 0, slot 0 cannot be asked for: address 0 means scan";
+                return std::nullopt;
+            }
+            return static_cast<uint32_t>(*bus << 16 | *slot);
+        }
+        case BoardKind::IoNet: {
+            const auto ip = ParseIpv4(text);
+            if (!ip) error = "'" + text + "' is not a dotted IPv4 address (e.g. 192.168.1.10)";
+            return ip;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FormatAddress(BoardKind kind, uint32_t address) {
+    char text[32];
+    switch (kind) {
+        case BoardKind::Port:
+        case BoardKind::Alt: std::snprintf(text, sizeof text, "0x%X", address); return text;
+        case BoardKind::Pci: std::snprintf(text, sizeof text, "%u:%u", address >> 16, address & 0xFFFF); return text;
+        case BoardKind::IoNet: return FormatIpv4(address);
+    }
+    return "?";
+}
+
+}  // namespace pelmora::tool

@@ -1,0 +1,61 @@
+// pelmora: bring-up and diagnostics for Pelmora boards, with a simulated
+// bench for working without hardware.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Commands.h"
+#include "api/Library.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: pelmora <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  demo     attach one simulated board of every kind and print what it reads\n"
+    "  read     attach a board and print its channels (--simulate for a simulated one)\n"
+    "  info     identity, version, status and fault flags of a board, or why it did not attach\n"
+    "  ping     ICMP echo probe of a network unit's address\n"
+    "  unit     serve a simulated IoNet unit until interrupted\n"
+    "\n"
+    "Run 'pelmora <command> --help' for the options of a command.\n";
+
+// The library's board table lives as long as the program.
+struct LoadedLibrary {
+    LoadedLibrary() { pelmora::LibraryLoad(); }
+    ~LoadedLibrary() { pelmora::LibraryUnload(); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+};
+
+}  // namespace
+
+namespace pelmora::tool {
+
+int UsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "pelmora %s: %s\n(see 'pelmora %s --help')\n", command.c_str(), message.c_str(),
+                 command.c_str());
+    return ExitUsage;
+}
+
+}  // namespace pelmora::tool
+
+int main(int argc, char** argv) {
+    using namespace pelmora::tool;
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "help") == 0) {
+        std::fputs(Usage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? ExitUsage : ExitOk;
+    }
+    const std::string command = argv[1];
+    const Args args(argv + 2, argv + argc);
+    LoadedLibrary library;
+    if (command == "demo") return RunDemo(args);
+    if (command == "read") return RunRead(args);
+    if (command == "info") return RunInfo(args);
+    if (command == "ping") return RunPing(args);
+    if (command == "unit") return RunUnit(args);
+    std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", command.c_str(), Usage);
+    return ExitUsage;
+}
