@@ -11,14 +11,17 @@ namespace pelmora::platform {
 namespace {
 
 // Blocks carry buffer addresses as 32-bit words: only a 32-bit process can
-// hand the driver its buffers.
-static_assert(sizeof(void*) == 4, "the driver blocks hold 32-bit buffer addresses: build for 32-bit Windows");
+// hand the driver its buffers.  A 64-bit build never opens the device, so
+// its local-bus boards fail to attach with OpenFault, as without a driver,
+// and no block with a cut-down address ever reaches the kernel.
+constexpr bool BlocksHoldOurAddresses = sizeof(void*) == 4;
 
 HANDLE AsHandle(uintptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
 DriverDevice::DriverDevice() {
+    if (!BlocksHoldOurAddresses) return;
     HANDLE h = CreateFileA("\\\\.\\WINDRVR", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
