@@ -13,28 +13,23 @@ namespace {
 
 constexpr uint32_t OpenFault = 0x08;
 
-// With the driver seam in the build, a local-bus board is built, fails to
-// open "\\.\WINDRVR" and leaves its fault word behind.  Without it, such a
-// board cannot be made at all and the slot answers as after load.
-constexpr uint32_t DriverMissingFaults = PELMORA_WIN_HAS_DRIVER != 0 ? OpenFault : PlaceholderFaults;
-
 using Attach = LoadedModule;
 
 TEST_F(Attach, PortBoardWithoutKernelDriverFailsWithOpenFault) {
     const Exports& f = Fn();
     f.SetHiSpeedMode(3);  // the old placeholder goes, and its mode bits with it
     EXPECT_EQ(f.SetBoardAttr(3, 212, 0x300), 0);
-    EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
+    EXPECT_EQ(f.GetFaultFlags(3), OpenFault);
     EXPECT_EQ(f.GetBoardAdrs(3), 0u);
     EXPECT_EQ(f.GetStatusFlags(3), 0);
     EXPECT_EQ(f.GetProductID(3), 0);
     EXPECT_DOUBLE_EQ(f.GetSensorData(3, 0), 0.0);
     // ResetBoard clears only the transfer bits 0x07.
     f.ResetBoard(3);
-    EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
+    EXPECT_EQ(f.GetFaultFlags(3), OpenFault);
     // Attaching again to the same slot gives the same answer.
     EXPECT_EQ(f.SetBoardAttr(3, 212, 0x300), 0);
-    EXPECT_EQ(f.GetFaultFlags(3), DriverMissingFaults);
+    EXPECT_EQ(f.GetFaultFlags(3), OpenFault);
 }
 
 // Every local-bus kind opens the driver first: port boards at an I/O base,
@@ -55,7 +50,7 @@ TEST_F(Attach, EveryLocalBusKindNeedsTheKernelDriver) {
     for (int32_t slot = 0; slot < SlotCount; ++slot) {
         const Case& c = cases[static_cast<std::size_t>(slot) % cases.size()];
         EXPECT_EQ(f.SetBoardAttr(static_cast<uint32_t>(slot), c.type, c.address), 0) << "type " << c.type;
-        EXPECT_EQ(f.GetFaultFlags(slot), DriverMissingFaults) << "type " << c.type << " at slot " << slot;
+        EXPECT_EQ(f.GetFaultFlags(slot), OpenFault) << "type " << c.type << " at slot " << slot;
         EXPECT_EQ(f.GetBoardAdrs(slot), 0u) << "type " << c.type;
     }
 }

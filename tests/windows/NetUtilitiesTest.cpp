@@ -10,17 +10,7 @@
 namespace pelmora::wintest {
 namespace {
 
-// Whether this build has the Windows Sockets seam; until it has, the
-// conversions give the interim failure answers and the other tests skip.
-constexpr bool HasSockets = PELMORA_WIN_HAS_SOCKETS != 0;
-
-class NetUtilities : public LoadedModule {
-protected:
-    void SetUp() override {
-        LoadedModule::SetUp();
-        if (!HasSockets) GTEST_SKIP() << "no Windows Sockets seam in this build";
-    }
-};
+using NetUtilities = LoadedModule;
 
 struct TextAddress {
     const char* text;
@@ -53,19 +43,6 @@ TEST_F(NetUtilities, TextThatDoesNotParseGivesTheBroadcastValue) {
     for (const char* text : {"255.255.255.255", "not an address", "1.2.3.4.5", "300.1.1.1"}) {
         EXPECT_EQ(f.InetAtoN(text), 0xFFFFFFFFu) << text;
     }
-}
-
-using InterimNetUtilities = LoadedModule;
-
-TEST_F(InterimNetUtilities, ConversionsAnswerFailureWithoutSockets) {
-    if (HasSockets) GTEST_SKIP() << "this build has the Windows Sockets seam";
-    const Exports& f = Fn();
-    EXPECT_EQ(f.InetAtoN("192.168.1.10"), 0xFFFFFFFFu);
-    std::array<char, 16> buffer;
-    buffer.fill('#');
-    EXPECT_EQ(f.InetNtoA(buffer.data(), 0xC0A8010Au), 0);
-    EXPECT_EQ(buffer[0], '#');
-    EXPECT_EQ(f.SetBoardAttr(0xFFFFFFFFu, 4, 0x7F000001u), 2);
 }
 
 }  // namespace
