@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${PELMORA_JOBS:-$(nproc)}
 for arch in i686 x86_64; do
   dir=build-win32
   [ "$arch" = x86_64 ] && dir=build-win64

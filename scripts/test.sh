@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 "$(dirname "$0")/install-deps.sh"
 
-jobs=$(nproc)
+jobs=${PELMORA_JOBS:-$(nproc)}
 echo "== build (release, warnings are errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
