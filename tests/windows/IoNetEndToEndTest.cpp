@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
 
 #include "LoadedModule.h"
+#include "SimulatedUnits.h"
 #include "host/IoNetBench.h"
 
 namespace pelmora::wintest {
@@ -23,12 +23,6 @@ namespace {
 constexpr int32_t Slot = 6;
 constexpr int16_t DefaultSensorType = 2;  // every channel after attach
 constexpr uint32_t NetFault = 0x80;
-
-std::string UnitAddressText() {
-    std::array<char, 64> text{};
-    const DWORD n = GetEnvironmentVariableA("PELMORA_IONET_UNIT", text.data(), static_cast<DWORD>(text.size()));
-    return n > 0 && n < text.size() ? std::string(text.data(), n) : std::string();
-}
 
 // Whether this process can open a socket without a WSAStartup of its own,
 // that is, whether anyone in the process holds the socket layer.
@@ -42,7 +36,7 @@ bool SocketLayerHeld() {
 class IoNetEndToEnd : public LoadedModule {
 protected:
     void SetUp() override {
-        unitText = UnitAddressText();
+        unitText = UnitAddressText(BenchUnitVariable);
         if (unitText.empty()) GTEST_SKIP() << "PELMORA_IONET_UNIT names no simulated unit";
         LoadedModule::SetUp();
         if (HasFatalFailure()) return;

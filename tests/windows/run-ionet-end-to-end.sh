@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the IoNet end-to-end tests under Wine: starts the simulated IoNet
-# unit (a Linux program) on a free loopback address, runs the Windows test
-# program's IoNetEndToEnd tests and the documented example against it, and
-# stops the unit.
+# Runs the network tests under Wine: starts two simulated IoNet units (Linux
+# programs) on free loopback addresses, the bench unit and a silent one,
+# runs the Windows test program's IoNetEndToEnd and SilentNetworkUnit tests
+# and the documented example against them, and stops the units.
 # usage: run-ionet-end-to-end.sh BENCH_UNIT TEST_PROGRAM [EXAMPLE...] -- WINE...
 set -euo pipefail
 bench=$1 test_program=$2
@@ -16,44 +16,57 @@ done
 shift
 wine=("$@")
 
+# The silent unit's count of requests: 3 tries of one command, then two
+# reset attempts of 3 tries each.
+silent_requests_expected=9
+
 work=$(mktemp -d)
-unit_pid=""
-stop_unit() {
-  if [ -n "$unit_pid" ]; then
-    kill "$unit_pid" 2>/dev/null || true
-    wait "$unit_pid" 2>/dev/null || true
-    unit_pid=""
-  fi
+unit_pids=()
+stop_units() {
+  for pid in "${unit_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  unit_pids=()
 }
-trap 'stop_unit; rm -rf "$work"' EXIT
+trap 'stop_units; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The unit ends by itself after 120 s should this script be killed.
-"$bench" 120 >"$work/unit.out" 2>&1 &
-unit_pid=$!
-address=""
-for _ in $(seq 100); do
-  address=$(grep -m1 -E '^127\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/unit.out" || true)
-  [ -n "$address" ] && break
-  kill -0 "$unit_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$address" ]; then
-  echo "the simulated IoNet unit did not start:"
-  cat "$work/unit.out"
+# start_unit NAME [--silent]: starts a unit (it ends by itself after 120 s
+# should this script be killed) and sets $address to its address.
+start_unit() {
+  local name=$1
+  shift
+  "$bench" "$@" 120 >"$work/$name.out" 2>&1 &
+  local pid=$!
+  unit_pids+=("$pid")
+  address=""
+  for _ in $(seq 100); do
+    address=$(grep -m1 -E '^127\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/$name.out" || true)
+    [ -n "$address" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the simulated $name unit did not start:"
+  cat "$work/$name.out"
   exit 1
-fi
-echo "simulated IoNet unit (type 431) on $address"
+}
+start_unit bench
+bench_address=$address
+start_unit silent --silent
+silent_address=$address
+echo "simulated IoNet units: bench (type 431) on $bench_address, silent on $silent_address"
 
 status=0
-PELMORA_IONET_UNIT=$address "${wine[@]}" "$test_program" --gtest_filter='IoNetEndToEnd.*' >"$work/tests.out" 2>&1 ||
+PELMORA_IONET_UNIT=$bench_address PELMORA_SILENT_UNIT=$silent_address \
+  "${wine[@]}" "$test_program" --gtest_filter='IoNetEndToEnd.*:SilentNetworkUnit.*' >"$work/tests.out" 2>&1 ||
   status=$?
 cat "$work/tests.out"
-[ "$status" -eq 0 ] || fail "the IoNetEndToEnd tests failed ($status)"
+[ "$status" -eq 0 ] || fail "the network tests failed ($status)"
 # Every test must have run for real: none skipped.
 if grep -q '^\[  SKIPPED \]' "$work/tests.out" || ! grep -q '^\[  PASSED  \] [1-9][0-9]* test' "$work/tests.out"; then
-  fail "the IoNetEndToEnd tests did not all run"
+  fail "the network tests did not all run"
 fi
 
 # The example resets the board and prints all 16 channels in the units of
@@ -68,7 +81,7 @@ expected=$(awk 'BEGIN {
 for example in "${examples[@]}"; do
   name=$(basename "$example")
   example_status=0
-  "${wine[@]}" "$example" 431 "$address" >"$work/example.raw" 2>&1 || example_status=$?
+  "${wine[@]}" "$example" 431 "$bench_address" >"$work/example.raw" 2>&1 || example_status=$?
   # A Windows program's text output ends its lines with CR LF.
   tr -d '\r' <"$work/example.raw" >"$work/example.out"
   sed "s/^/$name: /" "$work/example.out"
@@ -78,10 +91,13 @@ for example in "${examples[@]}"; do
   [ "$(grep '^channel' "$work/example.out")" = "$expected" ] || fail "$name: channel values differ from the bench"
 done
 
-stop_unit
-tail -n 1 "$work/unit.out"
-served=$(sed -n 's/^served \([0-9]*\) requests$/\1/p' "$work/unit.out")
+stop_units
+tail -n 1 "$work/bench.out" "$work/silent.out"
+served=$(sed -n 's/^served \([0-9]*\) requests$/\1/p' "$work/bench.out")
 if [ -z "$served" ] || [ "$served" -eq 0 ]; then
-  fail "the simulated unit served no request"
+  fail "the bench unit served no request"
 fi
+received=$(sed -n 's/^received \([0-9]*\) requests$/\1/p' "$work/silent.out")
+[ "$received" = "$silent_requests_expected" ] ||
+  fail "the silent unit had ${received:-no} requests, expected $silent_requests_expected (3 tries per request)"
 [ "$failures" -eq 0 ]
