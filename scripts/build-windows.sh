@@ -6,6 +6,7 @@
 #   ./scripts/build-windows.sh [-DNAME=VALUE ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+"$PWD/scripts/install-deps.sh" --windows
 
 jobs=${PELMORA_JOBS:-$(nproc)}
 for arch in i686 x86_64; do

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-"$(dirname "$0")/install-deps.sh"
+"$(dirname "$0")/install-deps.sh" --windows
 
 jobs=${PELMORA_JOBS:-$(nproc)}
 echo "== build (release, warnings are errors)"
@@ -30,7 +30,9 @@ windows_start=$(date +%s)
 ./scripts/build-windows.sh -DPELMORA_WINE_PREFIX="$wine_prefix" -DPELMORA_HOST_BUILD_DIR="$PWD/build"
 for dir in build-win32 build-win64; do
   echo "== Windows tests under Wine ($dir)"
-  env -u DISPLAY WINEDEBUG=-all ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  # A test is run a second time only if it fails: Wine itself has been seen
+  # to crash once in many runs in a test that the rerun then passed.
+  env -u DISPLAY WINEDEBUG=-all ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
 done
 # Let the prefix's wineserver finish before the run ends.
 WINEPREFIX=$wine_prefix wineserver -w 2>/dev/null || true
