@@ -8,7 +8,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <utility>
 
 #include "platform/Socket.h"
 
@@ -73,18 +72,6 @@ Socket Socket::Open(SocketKind kind) {
                                            : socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (fd < 0) return Socket();
     return Socket(static_cast<std::uintptr_t>(fd));
-}
-
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : handle(std::exchange(other.handle, InvalidHandle)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle = std::exchange(other.handle, InvalidHandle);
-    }
-    return *this;
 }
 
 void Socket::Close() {

@@ -3,7 +3,6 @@
 // layer stays up while any board or probe still uses it.
 #include <winsock2.h>
 
-#include <utility>
 
 #include "platform/Socket.h"
 
@@ -66,18 +65,6 @@ Socket Socket::Open(SocketKind kind) {
                                              : socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (s == INVALID_SOCKET) return Socket();
     return Socket(static_cast<std::uintptr_t>(s));
-}
-
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : handle(std::exchange(other.handle, InvalidHandle)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle = std::exchange(other.handle, InvalidHandle);
-    }
-    return *this;
 }
 
 void Socket::Close() {
