@@ -82,6 +82,32 @@ TEST(SharedLibrary, LoadFillsEverySlotWithAPlaceholder) {
         values.fill(3.0);
         getAllSensors(index, values.data());
         for (double v : values) EXPECT_EQ(v, 3.0);
+        std::array<int16_t, 32> raw;
+        raw.fill(3);
+        FN(lib, DiagFunc1)(index, raw.data());
+        for (int16_t r : raw) EXPECT_EQ(r, 3);
+        std::array<uint8_t, 16> bytes;
+        bytes.fill(3);
+        FN(lib, Diagnostic)(index, 0, 1, 2, 16, bytes.data());
+        for (uint8_t b : bytes) EXPECT_EQ(b, 3);
+        EXPECT_EQ(FN(lib, DiagFunc2)(index, 0), 0);
+        EXPECT_EQ(FN(lib, GetAmbientTemp)(index, 0), 0.0);
+        EXPECT_EQ(FN(lib, GetIoNetVersion)(index), 0);
+
+        // The functions with no effect on a placeholder leave it as it was.
+        FN(lib, DiagFunc4)(index, 0x300, 1);
+        FN(lib, SetCoefficients)(index, 0, 1.0, 2.0, 3.0);
+        FN(lib, SetGageCal)(index, 0, 1.0, 2);
+        FN(lib, SetGageSpan)(index, 0, 3);
+        FN(lib, SetGageTare)(index, 0);
+        FN(lib, SetGageZero)(index, 0);
+        FN(lib, SetIoNetTimeout)(index, 4);
+        FN(lib, SetSensorType)(index, 0, 5);
+        FN(lib, SetFailMode)(index, 0, 1);
+        FN(lib, SetFilter)(index, 0, 1);
+        EXPECT_EQ(getFaultFlags(index), 0x58u);
+        EXPECT_EQ(getStatusFlags(index), 0);
+        EXPECT_EQ(getSensorData(index, 0), 0.0);
     }
 }
 
