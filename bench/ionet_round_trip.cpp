@@ -30,16 +30,10 @@ constexpr std::size_t ReplyBytes = 34;
 constexpr uint32_t WaitUs = 200000;
 constexpr uint32_t ServePollUs = 20000;
 
-void GetAllSensors431(benchmark::State& state) {
-    sim::IoNetUnitServer::Options options;
-    options.logRequests = false;
-    sim::SimulatedIoNetUnit unit(431, options);
-    if (!unit.Running()) {
-        state.SkipWithError("no loopback address for the simulated unit");
-        return;
-    }
+// GetAllSensors on a type 431 attached to whatever answers at `address`.
+void MeasureGetAllSensors(benchmark::State& state, uint32_t address) {
     LibraryLoad();
-    if (SetBoardAttr(0, 431, unit.Address()) != 1) {
+    if (SetBoardAttr(0, 431, address) != 1) {
         state.SkipWithError("attach failed");
         LibraryUnload();
         return;
@@ -51,6 +45,17 @@ void GetAllSensors431(benchmark::State& state) {
     }
     if (GetFaultFlags(0) != 0) state.SkipWithError("the board raised a fault");
     LibraryUnload();
+}
+
+void GetAllSensors431(benchmark::State& state) {
+    sim::IoNetUnitServer::Options options;
+    options.logRequests = false;
+    sim::SimulatedIoNetUnit unit(431, options);
+    if (!unit.Running()) {
+        state.SkipWithError("no loopback address for the simulated unit");
+        return;
+    }
+    MeasureGetAllSensors(state, unit.Address());
 }
 
 // A plain UDP server that answers every datagram with 34 bytes, the first
@@ -125,19 +130,7 @@ void GetAllSensors431BareServer(benchmark::State& state) {
         state.SkipWithError("no loopback address for the server");
         return;
     }
-    LibraryLoad();
-    if (SetBoardAttr(0, 431, server.Address()) != 1) {
-        state.SkipWithError("attach failed");
-        LibraryUnload();
-        return;
-    }
-    std::array<double, 16> values{};
-    for (auto _ : state) {
-        GetAllSensors(0, values.data());
-        benchmark::DoNotOptimize(values);
-    }
-    if (GetFaultFlags(0) != 0) state.SkipWithError("the board raised a fault");
-    LibraryUnload();
+    MeasureGetAllSensors(state, server.Address());
 }
 
 BENCHMARK(GetAllSensors431)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);

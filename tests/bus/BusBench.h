@@ -21,6 +21,14 @@
 
 namespace pelmora::test {
 
+// A fault injected into a board's firmware and what the reset makes of it.
+struct ResetCase {
+    const char* name;
+    sim::FirmwareFault fault;
+    uint32_t faults;         // the fault flags after ResetBoard
+    bool waitsOneSecond;     // whether the reset sits out a full wait
+};
+
 class BusBench : public ::testing::Test {
 protected:
     void SetUp() override { LibraryLoad(); }
@@ -49,6 +57,21 @@ protected:
             std::make_unique<sim::SimPciCard>(place, fw, sim::PciCardLayout{base, base + 0x100, base + 0x200}));
         driver.PlaceCard(card);
         return PciRig{fw, card};
+    }
+
+    // ResetBoard on slot 0: the fault flags it leaves and how long it
+    // waited on the stepping clock (a full wait is 1 s, give or take a poll).
+    void ExpectResetOutcome(const ResetCase& c) {
+        const int64_t before = clock.Peek();
+        ResetBoard(0);
+        EXPECT_EQ(GetFaultFlags(0), c.faults);
+        const int64_t waited = clock.Peek() - before;
+        if (c.waitsOneSecond) {
+            EXPECT_GE(waited, 1000);
+            EXPECT_LE(waited, 1010);
+        } else {
+            EXPECT_LE(waited, 10);
+        }
     }
 
     // The board object in a slot, for the transport steps no export reaches.

@@ -262,12 +262,6 @@ TEST_F(PciBoards, StatusFlagsShowAllEightBits) {
     EXPECT_EQ(GetStatusFlags(0), 0xAF);
 }
 
-struct ResetCase {
-    const char* name;
-    sim::FirmwareFault fault;
-    uint32_t faults;
-    bool waitsOneSecond;
-};
 
 class PciResetFaults : public PciBoards, public ::testing::WithParamInterface<ResetCase> {};
 
@@ -276,16 +270,7 @@ TEST_P(PciResetFaults, SetTheFaultsOfTheMailboxState) {
     PciRig rig = AddPciCard(321, Slot1_5, CardBase);
     rig.firmware.InjectFault(c.fault);
     ASSERT_EQ(SetBoardAttr(0, 321, Slot1_5Address), 1);
-    const int64_t before = clock.Peek();
-    ResetBoard(0);
-    EXPECT_EQ(GetFaultFlags(0), c.faults);
-    const int64_t waited = clock.Peek() - before;
-    if (c.waitsOneSecond) {
-        EXPECT_GE(waited, 1000);
-        EXPECT_LE(waited, 1010);
-    } else {
-        EXPECT_LE(waited, 10);
-    }
+    ExpectResetOutcome(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -302,13 +302,6 @@ TEST_F(PortBoards, EmptyCommandAndZeroReply) {
 }
 
 // Faults after a reset, as the status port shows them.
-struct ResetCase {
-    const char* name;
-    sim::FirmwareFault fault;
-    uint32_t faults;
-    bool waitsOneSecond;
-};
-
 class PortResetFaults : public PortBoards, public ::testing::WithParamInterface<ResetCase> {};
 
 TEST_P(PortResetFaults, SetTheFaultsOfTheHandshakeState) {
@@ -316,16 +309,7 @@ TEST_P(PortResetFaults, SetTheFaultsOfTheHandshakeState) {
     sim::BoardFirmware& fw = AddPortBoard(213, Base);
     fw.InjectFault(c.fault);
     ASSERT_EQ(SetBoardAttr(0, 213, Base), 1);
-    const int64_t before = clock.Peek();
-    ResetBoard(0);
-    EXPECT_EQ(GetFaultFlags(0), c.faults);
-    const int64_t waited = clock.Peek() - before;
-    if (c.waitsOneSecond) {
-        EXPECT_GE(waited, 1000);
-        EXPECT_LE(waited, 1010);
-    } else {
-        EXPECT_LE(waited, 10);
-    }
+    ExpectResetOutcome(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
