@@ -24,10 +24,21 @@
 #include "driver/SimDriver.h"
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
+#include "platform/BenchPlatform.h"
 #include "pelmora.h"
 
 namespace pelmora::bench {
 namespace {
+
+const char* KindName(BoardKind kind) {
+    switch (kind) {
+        case BoardKind::Port: return "port";
+        case BoardKind::Pci: return "PCI";
+        case BoardKind::IoNet: return "IoNet";
+        case BoardKind::Alt: return "alternate";
+    }
+    return "?";
+}
 
 // One command transmit followed by its reply (0 = no reply).
 struct Exchange {
@@ -52,7 +63,8 @@ int64_t LeastRequests(BoardKind kind, const std::vector<Exchange>& exchanges) {
 class Rig {
 public:
     explicit Rig(int16_t type) : info(*FindBoardType(type)), firmware(type) {
-        LibraryLoad();
+        platform.UseDriver(&driver);
+        LibraryLoad(platform);
         uint32_t address = 0x300;
         if (info.kind == BoardKind::Pci) {
             card = std::make_unique<sim::SimPciCard>(bus::PciPlace{1, 5, 0}, firmware,
@@ -72,7 +84,7 @@ public:
 
     const BoardTypeInfo& info;
     sim::SimDriver driver;
-    sim::DriverPlug plug{driver};
+    sim::BenchPlatform platform;
     sim::BoardFirmware firmware;
     std::unique_ptr<sim::SimPciCard> card;
     bool attached = false;
@@ -155,7 +167,7 @@ const bool registered = [] {
         const BoardTypeInfo& info = *FindBoardType(type);
         for (const Operation& op : Operations()) {
             if (op.shape(info).empty()) continue;
-            const std::string name = std::string(op.name) + "/" + std::to_string(type) + "_" + BoardKindName(info.kind);
+            const std::string name = std::string(op.name) + "/" + std::to_string(type) + "_" + KindName(info.kind);
             benchmark::RegisterBenchmark(name.c_str(), [type, op](benchmark::State& s) { RunOperation(s, type, op); });
         }
     }

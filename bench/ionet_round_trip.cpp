@@ -19,7 +19,8 @@
 #include "ionet/LoopbackBinding.h"
 #include "ionet/SimulatedIoNetUnit.h"
 #include "pelmora.h"
-#include "platform/Socket.h"
+#include "platform/OsPlatform.h"
+#include "platform/OsSocket.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr uint32_t ServePollUs = 20000;
 
 // GetAllSensors on a type 431 attached to whatever answers at `address`.
 void MeasureGetAllSensors(benchmark::State& state, uint32_t address) {
-    LibraryLoad();
+    LibraryLoad(platform::SystemPlatform());
     if (SetBoardAttr(0, 431, address) != 1) {
         state.SkipWithError("attach failed");
         LibraryUnload();
@@ -90,8 +91,8 @@ private:
             socket.SendTo(out, from);
         }
     }
-    platform::SocketLayer layer;
-    platform::Socket socket;
+    platform::OsSocketLayer layer;
+    platform::OsSocket socket;
     uint32_t address = 0;
     uint16_t port = 0;
     std::atomic<bool> stop{false};
@@ -100,8 +101,8 @@ private:
 
 void BareUdpRoundTrip(benchmark::State& state) {
     BareEchoServer server;
-    platform::SocketLayer layer;
-    platform::Socket client = platform::Socket::Open(platform::SocketKind::Udp);
+    platform::OsSocketLayer layer;
+    platform::OsSocket client = platform::OsSocket::Open(platform::SocketKind::Udp);
     if (!server.Running() || client.Bind({0, 0}) != platform::BindResult::Bound) {
         state.SkipWithError("no sockets");
         return;

@@ -107,17 +107,19 @@ SimPciCard* SimDriver::CardAt(const bus::PciPlace& place) {
     return nullptr;
 }
 
-bool SimDriver::Open(uint64_t handle) {
+bool SimDriver::Open(Handle& handle) {
     std::lock_guard lock(mutex);
     if (!installed) return false;
     ++counts.opens;
+    handle = nextHandle++;
     openHandles.insert(handle);
     return true;
 }
 
-void SimDriver::Close(uint64_t handle) {
+void SimDriver::Close(Handle handle) {
     std::lock_guard lock(mutex);
     ++counts.closes;
+    announced.erase(handle);
     if (openHandles.erase(handle) == 0) {
         Error("close of handle " + std::to_string(handle) + " that is not open");
         return;
@@ -133,21 +135,47 @@ void SimDriver::Close(uint64_t handle) {
     }
 }
 
-bool SimDriver::Control(uint64_t handle, uint32_t code, std::span<uint8_t> block) {
+bool SimDriver::Control(Handle handle, uint32_t code, std::span<uint8_t> block) {
     std::lock_guard lock(mutex);
     if (openHandles.count(handle) == 0) {
         Error("request on handle " + std::to_string(handle) + " that is not open");
         return false;
     }
+    bool done = false;
     switch (code) {
-        case bus::TransferRequest: return Transfer(block);
-        case bus::RegisterCardRequest: return RegisterCard(handle, block);
-        case bus::UnregisterCardRequest: return UnregisterCard(block);
-        case bus::ScanPciCardsRequest: return ScanCards(block);
-        case bus::PciCardInfoRequest: return CardInfo(block);
-        case bus::PciConfigRequest: return ReadConfig(block);
-        default: Error("unknown request code " + std::to_string(code)); return false;
+        case bus::TransferRequest: done = Transfer(block); break;
+        case bus::RegisterCardRequest: done = RegisterCard(handle, block); break;
+        case bus::UnregisterCardRequest: done = UnregisterCard(block); break;
+        case bus::ScanPciCardsRequest: done = ScanCards(block); break;
+        case bus::PciCardInfoRequest: done = CardInfo(block); break;
+        case bus::PciConfigRequest: done = ReadConfig(handle, block); break;
+        default: Error("unknown request code " + std::to_string(code)); break;
     }
+    announced.erase(handle);  // buffers are announced for one request only
+    return done;
+}
+
+namespace {
+constexpr uint32_t FirstBufferAddress = 0x00010000;
+constexpr uint32_t BufferAddressStep = 0x00010000;
+constexpr std::size_t MaxAnnouncedBuffers = 4;
+}  // namespace
+
+uint32_t SimDriver::BufferAddress(Handle handle, std::span<uint8_t> buffer) {
+    std::lock_guard lock(mutex);
+    std::vector<std::span<uint8_t>>& buffers = announced[handle];
+    if (buffers.size() >= MaxAnnouncedBuffers) return 0;
+    buffers.push_back(buffer);
+    return FirstBufferAddress + static_cast<uint32_t>(buffers.size() - 1) * BufferAddressStep;
+}
+
+std::span<uint8_t> SimDriver::AnnouncedBuffer(uint64_t handle, uint32_t address, std::size_t length) const {
+    if (address < FirstBufferAddress || (address - FirstBufferAddress) % BufferAddressStep != 0) return {};
+    const auto it = announced.find(handle);
+    if (it == announced.end()) return {};
+    const std::size_t index = (address - FirstBufferAddress) / BufferAddressStep;
+    if (index >= it->second.size() || it->second[index].size() < length) return {};
+    return it->second[index];
 }
 
 }  // namespace pelmora::sim

@@ -24,7 +24,7 @@
 #include "driver/SimIoDevice.h"
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
-#include "platform/DriverDeviceBackend.h"
+#include "platform/DriverDevice.h"
 
 namespace pelmora::sim {
 
@@ -49,7 +49,7 @@ struct RegisteredRange {
     uint32_t length = 0;
 };
 
-class SimDriver final : public platform::DriverDeviceBackend {
+class SimDriver final : public platform::DriverDevice {
 public:
     SimDriver();
     ~SimDriver() override;
@@ -76,9 +76,10 @@ public:
     std::vector<std::string> Errors() const;
 
     // The device.
-    bool Open(uint64_t handle) override;
-    void Close(uint64_t handle) override;
-    bool Control(uint64_t handle, uint32_t code, std::span<uint8_t> block) override;
+    bool Open(Handle& handle) override;
+    void Close(Handle handle) override;
+    bool Control(Handle handle, uint32_t code, std::span<uint8_t> block) override;
+    uint32_t BufferAddress(Handle handle, std::span<uint8_t> buffer) override;
 
 private:
     struct Registration {
@@ -95,7 +96,10 @@ private:
     bool UnregisterCard(std::span<uint8_t> block);
     bool ScanCards(std::span<uint8_t> block);
     bool CardInfo(std::span<uint8_t> block);
-    bool ReadConfig(std::span<uint8_t> block);
+    bool ReadConfig(uint64_t handle, std::span<uint8_t> block);
+    // The buffer announced under `address` for the request in progress on
+    // `handle`, or an empty span when there is none or it is too short.
+    std::span<uint8_t> AnnouncedBuffer(uint64_t handle, uint32_t address, std::size_t length) const;
 
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<SimIoDevice>> ownedDevices;
@@ -108,6 +112,10 @@ private:
     bool refuseTransfers = false;
 
     std::set<uint64_t> openHandles;
+    uint64_t nextHandle = 1;  // handle numbers are never reused
+    // Buffers announced for the next request, per handle.  Addresses are
+    // small tokens: a 64-bit pointer does not fit a 32-bit block word.
+    std::map<uint64_t, std::vector<std::span<uint8_t>>> announced;
     std::map<uint32_t, Registration> registrations;  // by card handle
     uint32_t nextCardHandle = 0x100;
 
@@ -116,15 +124,6 @@ private:
     bool recordPorts = false;
     std::vector<uint32_t> portsRead;
     std::vector<std::string> errors;
-};
-
-// Plugs a simulated driver into the driver device for its lifetime.
-class DriverPlug {
-public:
-    explicit DriverPlug(SimDriver& driver) { platform::PlugDriverDevice(&driver); }
-    ~DriverPlug() { platform::PlugDriverDevice(nullptr); }
-    DriverPlug(const DriverPlug&) = delete;
-    DriverPlug& operator=(const DriverPlug&) = delete;
 };
 
 }  // namespace pelmora::sim

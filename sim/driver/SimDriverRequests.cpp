@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "driver/SimDriver.h"
-#include "platform/DriverDeviceBackend.h"
 
 namespace pelmora::sim {
 
@@ -213,7 +212,7 @@ bool SimDriver::CardInfo(std::span<uint8_t> block) {
     return true;
 }
 
-bool SimDriver::ReadConfig(std::span<uint8_t> block) {
+bool SimDriver::ReadConfig(uint64_t handle, std::span<uint8_t> block) {
     ++counts.config;
     if (block.size() != ConfigSize) {
         Error(SizeError("config", block.size()));
@@ -228,7 +227,7 @@ bool SimDriver::ReadConfig(std::span<uint8_t> block) {
         Error("configuration read of " + std::to_string(length) + " bytes");
         return false;
     }
-    const std::span<uint8_t> buffer = platform::DriverBufferAt(Word(block, ConfigBuffer), length);
+    const std::span<uint8_t> buffer = AnnouncedBuffer(handle, Word(block, ConfigBuffer), length);
     if (buffer.empty()) {
         Error("configuration read into a buffer the library did not announce");
         return false;

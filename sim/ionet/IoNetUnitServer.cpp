@@ -20,7 +20,7 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
     if (options.address == 0) {
         socket = BindFreeLoopback(port, address);
     } else if (IsLoopback(options.address)) {
-        socket = platform::Socket::Open(platform::SocketKind::Udp);
+        socket = platform::OsSocket::Open(platform::SocketKind::Udp);
         if (socket.Bind({options.address, port}) == platform::BindResult::Bound) {
             address = options.address;
         } else {
@@ -34,7 +34,7 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
         foreignSocket = BindFreeLoopback(0, other);
         if (other == address) foreignSocket.Close();
     }
-    otherPortSocket = platform::Socket::Open(platform::SocketKind::Udp);
+    otherPortSocket = platform::OsSocket::Open(platform::SocketKind::Udp);
     if (otherPortSocket.Bind({address, 0}) != platform::BindResult::Bound) otherPortSocket.Close();
     running = true;
     thread = std::thread([this] { Serve(); });

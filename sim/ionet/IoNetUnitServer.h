@@ -19,7 +19,7 @@
 #include "ionet/UnitBus.h"
 #include "ionet/UnitProcessor.h"
 #include "net/IoNetProtocol.h"
-#include "platform/Socket.h"
+#include "platform/OsSocket.h"
 
 namespace pelmora::sim {
 
@@ -97,12 +97,12 @@ private:
     Plan TakePlan();
     void SendDecoy(Decoy decoy, const std::vector<uint8_t>& reply, platform::Ipv4Endpoint to);
 
-    platform::SocketLayer layer;
+    platform::OsSocketLayer layer;
     std::unique_ptr<UnitBus> bus;
     UnitProcessor processor;
-    platform::Socket socket;
-    platform::Socket foreignSocket;
-    platform::Socket otherPortSocket;  // the unit's address, a port of its own
+    platform::OsSocket socket;
+    platform::OsSocket foreignSocket;
+    platform::OsSocket otherPortSocket;  // the unit's address, a port of its own
     bool fromOtherPort = false;
     uint32_t address = 0;
     uint16_t port;

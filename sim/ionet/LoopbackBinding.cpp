@@ -22,23 +22,23 @@ bool Usable(uint32_t host) {
 
 }  // namespace
 
-platform::Socket BindFreeLoopback(uint16_t port, uint32_t& address) {
+platform::OsSocket BindFreeLoopback(uint16_t port, uint32_t& address) {
     // Processes spread over the space by their id, and calls within one
     // process step through it, so that first tries rarely meet.
     const uint32_t base = platform::CurrentProcessId() * 4099u;
     uint32_t host = (base + callCounter.fetch_add(1) * 7u) % HostSpan;
     for (int tries = 0; tries < MaxTries; ++tries, host = (host + 1) % HostSpan) {
         if (!Usable(host)) continue;
-        platform::Socket s = platform::Socket::Open(platform::SocketKind::Udp);
+        platform::OsSocket s = platform::OsSocket::Open(platform::SocketKind::Udp);
         if (!s.Valid()) return s;
         const platform::BindResult r = s.Bind({LoopbackNet | host, port});
         if (r == platform::BindResult::Bound) {
             address = LoopbackNet | host;
             return s;
         }
-        if (r == platform::BindResult::Failed) return platform::Socket();
+        if (r == platform::BindResult::Failed) return platform::OsSocket();
     }
-    return platform::Socket();
+    return platform::OsSocket();
 }
 
 }  // namespace pelmora::sim

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/Socket.h"
+#include "platform/OsSocket.h"
 
 namespace pelmora::sim {
 
@@ -18,6 +18,6 @@ constexpr bool IsLoopback(uint32_t address) { return (address & LoopbackMask) ==
 // 127.0.0.1, starting at a place that differs between processes and
 // between calls, and moving on while the address is in use.  The socket is
 // not Valid() when no address could be had.
-platform::Socket BindFreeLoopback(uint16_t port, uint32_t& address);
+platform::OsSocket BindFreeLoopback(uint16_t port, uint32_t& address);
 
 }  // namespace pelmora::sim

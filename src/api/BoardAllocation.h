@@ -1,6 +1,6 @@
-// Every board object is allocated here, without throwing: running out of
-// memory must turn into SetBoardAttr's failure, never into an exception
-// through the C interface.  Tests make allocations fail on purpose.
+// Board objects live in memory from the library's platform, without
+// throwing: running out of memory must turn into SetBoardAttr's failure,
+// never into an exception through the C interface.
 #pragma once
 
 #include <memory>
@@ -8,18 +8,30 @@
 #include <utility>
 
 #include "board/Board.h"
+#include "platform/Platform.h"
 
 namespace pelmora {
 
-// Test hook: after `skip` more successful allocations, the following
-// `count` allocations fail.
-void ArmAllocationFailures(int skip, int count);
-bool AllocationShouldFail();
+// Destroys a board and gives its memory back to the platform it came from.
+struct BoardDeleter {
+    platform::Platform* host = nullptr;
+    void operator()(Board* board) const noexcept {
+        void* block = dynamic_cast<void*>(board);  // the most derived object's start
+        board->~Board();
+        host->Free(block);
+    }
+};
 
+using BoardPtr = std::unique_ptr<Board, BoardDeleter>;
+
+// A new board of class T built with `args`, or an empty pointer when the
+// platform has no memory for it.
 template <class T, class... Args>
-std::unique_ptr<Board> AllocateBoard(Args&&... args) {
-    if (AllocationShouldFail()) return nullptr;
-    return std::unique_ptr<Board>(new (std::nothrow) T(std::forward<Args>(args)...));
+BoardPtr AllocateBoard(platform::Platform& host, Args&&... args) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "board memory is aligned like operator new's");
+    void* block = host.Allocate(sizeof(T));
+    if (block == nullptr) return BoardPtr(nullptr, BoardDeleter{&host});
+    return BoardPtr(::new (block) T(std::forward<Args>(args)...), BoardDeleter{&host});
 }
 
 }  // namespace pelmora

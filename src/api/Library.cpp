@@ -1,14 +1,10 @@
 #include "api/Library.h"
 
 #include "api/BoardTable.h"
-#include "platform/Clock.h"
 
 namespace pelmora {
 
-void LibraryLoad() {
-    platform::StartSystemClock();
-    TheBoardTable().Load();
-}
+void LibraryLoad(platform::Platform& platform) { TheBoardTable().Load(platform); }
 
 void LibraryUnload() { TheBoardTable().Unload(); }
 

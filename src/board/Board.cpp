@@ -2,14 +2,9 @@
 
 #include "board/FaultFlags.h"
 #include "convert/SensorTypeTable.h"
+#include "platform/Deadline.h"
 
 namespace pelmora {
-
-namespace {
-// A day in seconds: a time base that restarts at midnight makes a wait's
-// difference negative once; adding a day brings it back.
-constexpr double OneDay = 86400.0;
-}  // namespace
 
 Board::Board(int16_t boardType_, uint32_t address_, int16_t channelCount_, const SensorCodeTable& sensorCodes_,
              const OpcodeTable& opcodes_, int8_t moduleCount_)
@@ -73,11 +68,7 @@ void Board::ResetState() {
     for (int16_t ch = 0; ch < channelCount; ++ch) InitChannelRecord(ch, DefaultSensorType);
 }
 
-double Board::Elapsed(double start) {
-    const double d = Now() - start;
-    if (d < -0.00001) return d + OneDay;
-    return d;
-}
+double Board::Elapsed(double start) { return platform::ElapsedBetween(start, Now()); }
 
 uint16_t Board::GetStatusFlags() { return static_cast<uint16_t>(ReadStatus() | statusWord); }
 

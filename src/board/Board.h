@@ -71,8 +71,6 @@ public:
     void ResetState();
     // Seconds since `start` (a value of Now), with the one-day wrap.
     double Elapsed(double start);
-    // The one-second rule of every transport wait.
-    bool WaitExpired(double start) { return Elapsed(start) > 1.0; }
     uint16_t GetStatusFlags();
 
     // The common command set (the same on every board).

@@ -37,14 +37,4 @@ const BoardTypeInfo* FindBoardType(int32_t typeCode) {
 
 std::span<const BoardTypeInfo> AllBoardTypes() { return Types; }
 
-const char* BoardKindName(BoardKind kind) {
-    switch (kind) {
-        case Port: return "port";
-        case Pci: return "PCI";
-        case IoNet: return "IoNet";
-        case Alt: return "alternate";
-    }
-    return "?";
-}
-
 }  // namespace pelmora

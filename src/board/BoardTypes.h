@@ -32,6 +32,4 @@ const BoardTypeInfo* FindBoardType(int32_t typeCode);
 // Every listed type, in ascending type code.
 std::span<const BoardTypeInfo> AllBoardTypes();
 
-const char* BoardKindName(BoardKind kind);
-
 }  // namespace pelmora

@@ -4,6 +4,7 @@
 #include "board/StdBoard.h"
 #include "convert/SensorTypeTable.h"
 #include "convert/WireFormat.h"
+#include "platform/Deadline.h"
 
 namespace pelmora {
 
@@ -72,9 +73,7 @@ void StdBoard::SetGageCal(int16_t channel, double value, int16_t word) {
         WriteLE16(static_cast<uint16_t>(word));
         SendCommand();
 
-        const double start = Now();
-        while (Elapsed(start) < GageCalSettleSeconds) {
-        }
+        platform::PauseUntil(platform::Deadline(*this, GageCalSettleSeconds));
 
         BeginCommand();
         PutByte(static_cast<uint8_t>(Op(OpGetGageCal) | ch));

@@ -23,8 +23,6 @@ public:
     int16_t GetProductID() override { return QueryProductId(); }
     void SetSensorType(int16_t channel, int16_t sensorType) override;
 
-    double ZeroReading() const { return zeroReading; }
-
 private:
     // Starts the set-sensor-type command of `channel` with `code`.
     void BeginSensorCommand(int16_t channel, uint8_t code);

@@ -11,7 +11,7 @@ namespace pelmora::bus {
 
 class BusAttachment {
 public:
-    BusAttachment() = default;  // opens the driver
+    explicit BusAttachment(platform::DriverDevice& device) : driver(device) {}  // opens a driver handle
     ~BusAttachment();
     BusAttachment(const BusAttachment&) = delete;
     BusAttachment& operator=(const BusAttachment&) = delete;

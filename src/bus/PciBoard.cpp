@@ -12,6 +12,7 @@ constexpr uint32_t StatusRegisterOffset = 0x1C;
 constexpr uint32_t BridgeControlOffset = 0x50;
 constexpr uint32_t HandshakeOffset = 0xEB;
 constexpr uint32_t CommandAreaOffset = 0xF0;
+constexpr double BusWaitSeconds = 1.0;  // every wait for a status bit
 
 // Written to the bridge's control register in this order: the local bus
 // reset pulses the board processor's reset line, then everything is
@@ -20,9 +21,10 @@ constexpr std::array<uint32_t, 4> BridgeResetSequence{0x40684042, 0x00684042, 0x
 
 }  // namespace
 
-PciBoard::PciBoard(const BoardTypeInfo& type, uint32_t busAndSlot)
-    : StdBoard(type.typeCode, busAndSlot, type.channelCount, *type.sensorCodes, *type.opcodes, type.moduleCount),
-      clock(platform::ActiveClock()) {
+PciBoard::PciBoard(platform::Platform& host, const BoardTypeInfo& type, uint32_t busAndSlot)
+    : PlatformBoard(host, type.typeCode, busAndSlot, type.channelCount, *type.sensorCodes, *type.opcodes,
+                    type.moduleCount),
+      bus(host.Driver()) {
     bus.Card().SetCardHandle(0);
     if (!bus.DriverOpen()) {
         SetFault(FaultFlags::OpenFault);
@@ -36,6 +38,12 @@ void PciBoard::OutByte(uint32_t port, uint8_t value) { bus.Driver().OutByte(port
 void PciBoard::OutDword(uint32_t port, uint32_t value) { bus.Driver().OutDword(port, value); }
 
 uint8_t PciBoard::StatusRegister() { return InByte(statusBase + StatusRegisterOffset); }
+
+template <class Condition>
+bool PciBoard::WaitForStatus(Condition met) {
+    const platform::Deadline wait(*this, BusWaitSeconds);
+    return platform::PollUntil(wait, [&] { return met(StatusRegister()); });
+}
 
 bool PciBoard::StatusBit5() { return (StatusRegister() & StatusByte::Bit5) != 0; }
 
@@ -64,14 +72,9 @@ void PciBoard::Transmit() {
         ClearCommand();
         return;
     }
-    const double start = Now();
-    uint8_t status = StatusRegister();
-    while ((status & StatusByte::Ready) == 0) {
-        if (WaitExpired(start)) {
-            SetFault(FaultFlags::CommandFault);
-            return;
-        }
-        status = StatusRegister();
+    if (!WaitForStatus([](uint8_t status) { return (status & StatusByte::Ready) != 0; })) {
+        SetFault(FaultFlags::CommandFault);
+        return;
     }
     for (std::size_t i = 0; i < command.size(); ++i) {
         OutByte(mailboxBase + CommandAreaOffset + static_cast<uint32_t>(i), command[i]);
@@ -85,14 +88,9 @@ void PciBoard::Transmit() {
 // count waits and acknowledges but reads no byte.
 void PciBoard::Receive(int16_t count) {
     if ((faultFlags & FaultFlags::ReplyFault) || count == 0) return;
-    const double start = Now();
-    uint8_t status = StatusRegister();
-    while ((status & StatusByte::ReplyWaiting) == 0) {
-        if (WaitExpired(start)) {
-            SetFault(FaultFlags::ReplyFault);
-            return;
-        }
-        status = StatusRegister();
+    if (!WaitForStatus([](uint8_t status) { return (status & StatusByte::ReplyWaiting) != 0; })) {
+        SetFault(FaultFlags::ReplyFault);
+        return;
     }
     for (int16_t i = 0; i < count; ++i) StoreReplyByte(InByte(mailboxBase + static_cast<uint32_t>(i)));
     InByte(mailboxBase + HandshakeOffset);
@@ -102,16 +100,8 @@ void PciBoard::ResetHardware() {
     for (uint32_t value : BridgeResetSequence) OutDword(bridgeBase + BridgeControlOffset, value);
     if ((StatusRegister() & StatusByte::ResetBusy) == 0) {
         SetFault(FaultFlags::ResetFault);
-    } else {
-        const double start = Now();
-        uint8_t status = StatusRegister();
-        while (status & StatusByte::ResetBusy) {
-            if (WaitExpired(start)) {
-                SetFault(FaultFlags::ResetFault);
-                break;
-            }
-            status = StatusRegister();
-        }
+    } else if (!WaitForStatus([](uint8_t status) { return (status & StatusByte::ResetBusy) == 0; })) {
+        SetFault(FaultFlags::ResetFault);
     }
     if (StatusRegister() & StatusByte::ReplyWaiting) SetFault(FaultFlags::ReplyFault);
     if ((StatusRegister() & StatusByte::Ready) == 0) SetFault(FaultFlags::CommandFault);

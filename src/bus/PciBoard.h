@@ -17,20 +17,21 @@
 #include <cstdint>
 
 #include "board/BoardTypes.h"
+#include "board/PlatformBoard.h"
 #include "board/StdBoard.h"
 #include "bus/BusAttachment.h"
-#include "platform/Clock.h"
+#include "platform/Platform.h"
 
 namespace pelmora::bus {
 
-class PciBoard final : public StdBoard {
+class PciBoard final : public PlatformBoard<StdBoard> {
 public:
     static constexpr std::size_t CommandAreaSize = 16;
 
     // Opens the driver and looks for the card (discovery): OpenFault when
     // the driver is missing, AttachFault when no candidate matched and
     // registered.  Nothing moves to the board.
-    PciBoard(const BoardTypeInfo& type, uint32_t busAndSlot);
+    PciBoard(platform::Platform& host, const BoardTypeInfo& type, uint32_t busAndSlot);
 
     bool StatusBit5() override;
     void SendCommand() override;
@@ -38,17 +39,11 @@ public:
     uint8_t ReadStatus() override;
     void ReceiveReply(int16_t count) override;
     void PutByte(uint8_t value) override { AppendCommandByte(value); }
-    void SleepMs(uint32_t ms) override { clock.SleepMs(ms); }
-    double Now() override { return static_cast<double>(clock.NowMs()) * 0.001; }
 
     // The driver's transfers on this board's own handle.
-    virtual uint8_t InByte(uint32_t port);
-    virtual void OutByte(uint32_t port, uint8_t value);
-    virtual void OutDword(uint32_t port, uint32_t value);
-
-    uint32_t StatusRangeBase() const { return statusBase; }
-    uint32_t BridgeRangeBase() const { return bridgeBase; }
-    uint32_t MailboxRangeBase() const { return mailboxBase; }
+    uint8_t InByte(uint32_t port);
+    void OutByte(uint32_t port, uint8_t value);
+    void OutDword(uint32_t port, uint32_t value);
 
 private:
     // Discovery (PciDiscovery.cpp).
@@ -56,13 +51,16 @@ private:
     bool TakeCandidate(const PciPlace& place);
 
     uint8_t StatusRegister();
+    // Polls the status register until `met` holds of it, for at most the
+    // one-second wait.
+    template <class Condition>
+    bool WaitForStatus(Condition met);
     void Transmit();
     void Receive(int16_t count);
 
     uint32_t statusBase = 0;
     uint32_t bridgeBase = 0;
     uint32_t mailboxBase = 0;
-    platform::Clock& clock;
     BusAttachment bus;
 };
 

@@ -1,6 +1,4 @@
 // Finding a PCI card of the board's type and registering its I/O ranges.
-#include <vector>
-
 #include "board/FaultFlags.h"
 #include "bus/PciBoard.h"
 
@@ -21,13 +19,14 @@ constexpr uint32_t MailboxRangeLength = 256;
 }  // namespace
 
 void PciBoard::Discover(uint32_t busAndSlot) {
-    std::vector<PciPlace> candidates;
+    PciCardList candidates;
     if (busAndSlot != 0) {
-        candidates.push_back(PciPlace{busAndSlot >> 16, busAndSlot & 0xFFFFu, 0});
+        candidates.places[0] = PciPlace{busAndSlot >> 16, busAndSlot & 0xFFFFu, 0};  // a given place: function 0
+        candidates.count = 1;
     } else {
         candidates = bus.Driver().ScanPciCards(BridgeVendorId, BridgeDeviceId);
     }
-    for (const PciPlace& place : candidates) {
+    for (const PciPlace& place : candidates.Cards()) {
         if (TakeCandidate(place)) return;
     }
     SetFault(FaultFlags::AttachFault);

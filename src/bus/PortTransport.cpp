@@ -9,6 +9,7 @@ namespace pelmora::bus {
 
 namespace {
 constexpr uint32_t PortRangeLength = 2;
+constexpr double BusWaitSeconds = 1.0;  // every wait for a status bit
 constexpr uint8_t ReportedStatusBits = 0xF0;  // the low nibble of the status port means nothing
 
 // A register number is a signed 16-bit value; the driver takes it
@@ -17,9 +18,10 @@ uint32_t AbsolutePort(int16_t port) { return static_cast<uint32_t>(static_cast<i
 }  // namespace
 
 template <class Base>
-PortTransport<Base>::PortTransport(const BoardTypeInfo& type, uint32_t portBase)
-    : Base(type.typeCode, portBase, type.channelCount, *type.sensorCodes, *type.opcodes, type.moduleCount),
-      clock(platform::ActiveClock()) {
+PortTransport<Base>::PortTransport(platform::Platform& host, const BoardTypeInfo& type, uint32_t portBase)
+    : PlatformBoard<Base>(host, type.typeCode, portBase, type.channelCount, *type.sensorCodes, *type.opcodes,
+                          type.moduleCount),
+      bus(host.Driver()) {
     if (!bus.DriverOpen()) {
         this->SetFault(FaultFlags::OpenFault);
         return;
@@ -70,20 +72,21 @@ void PortTransport<Base>::ReceiveReply(int16_t count) {
     this->ClearCommand();
 }
 
+template <class Base>
+bool PortTransport<Base>::WaitForStatusBit(uint8_t bit) {
+    const platform::Deadline wait(*this, BusWaitSeconds);
+    return platform::PollUntil(wait, [&] { return (ReadStatusPort() & bit) != 0; });
+}
+
 // Each pending command byte waits for the ready bit.  A byte the board does
 // not take in time stops the command there and blocks later transmits.
 template <class Base>
 void PortTransport<Base>::Transmit() {
     if (this->faultFlags & FaultFlags::CommandFault) return;
     for (uint8_t byte : this->PendingCommand()) {
-        const double start = this->Now();
-        uint8_t status = ReadStatusPort();
-        while ((status & StatusByte::Ready) == 0) {
-            if (this->WaitExpired(start)) {
-                this->SetFault(FaultFlags::CommandFault);
-                return;
-            }
-            status = ReadStatusPort();
+        if (!WaitForStatusBit(StatusByte::Ready)) {
+            this->SetFault(FaultFlags::CommandFault);
+            return;
         }
         OutByte(this->address, byte);
     }
@@ -95,38 +98,26 @@ template <class Base>
 void PortTransport<Base>::Receive(int16_t count) {
     if (this->faultFlags & FaultFlags::ReplyFault) return;
     for (int16_t i = 0; i < count; ++i) {
-        uint8_t status = ReadStatusPort();
-        if ((status & StatusByte::ReplyWaiting) == 0) {
-            const double start = this->Now();
-            status = ReadStatusPort();
-            while ((status & StatusByte::ReplyWaiting) == 0) {
-                if (this->WaitExpired(start)) {
-                    this->SetFault(FaultFlags::ReplyFault);
-                    return;
-                }
-                status = ReadStatusPort();
-            }
+        if ((ReadStatusPort() & StatusByte::ReplyWaiting) == 0 && !WaitForStatusBit(StatusByte::ReplyWaiting)) {
+            this->SetFault(FaultFlags::ReplyFault);
+            return;
         }
         this->StoreReplyByte(InByte(this->address));
     }
 }
 
 // A control write starts the reset; the board must show it busy, clear the
-// busy bit within the wait, and then be ready with no reply waiting.
+// busy bit within the wait, and then be ready with no reply waiting.  The
+// wait looks at the clock before each look at the busy bit.
 template <class Base>
 void PortTransport<Base>::ResetHardware() {
     OutByte(StatusPort(), 0);
     if ((ReadStatusPort() & StatusByte::ResetBusy) == 0) {
         this->SetFault(FaultFlags::ResetFault);
     } else {
-        const double start = this->Now();
-        for (;;) {
-            if (this->WaitExpired(start)) {
-                this->SetFault(FaultFlags::ResetFault);
-                break;
-            }
-            if ((ReadStatusPort() & StatusByte::ResetBusy) == 0) break;
-        }
+        const platform::Deadline wait(*this, BusWaitSeconds);
+        const auto cleared = [&] { return (ReadStatusPort() & StatusByte::ResetBusy) == 0; };
+        if (wait.Expired() || !platform::PollUntil(wait, cleared)) this->SetFault(FaultFlags::ResetFault);
     }
     const uint8_t status = ReadStatusPort();
     if (status & StatusByte::ReplyWaiting) this->SetFault(FaultFlags::ReplyFault);

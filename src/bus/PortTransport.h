@@ -14,18 +14,19 @@
 #include <cstdint>
 
 #include "board/BoardTypes.h"
+#include "board/PlatformBoard.h"
 #include "bus/BusAttachment.h"
-#include "platform/Clock.h"
+#include "platform/Platform.h"
 
 namespace pelmora::bus {
 
 template <class Base>
-class PortTransport : public Base {
+class PortTransport : public PlatformBoard<Base> {
 public:
     // Opens the driver and registers the two-port range at `portBase`:
     // OpenFault when the driver is missing (nothing registered), AttachFault
     // when the driver gives no card handle.  Nothing moves to the board.
-    PortTransport(const BoardTypeInfo& type, uint32_t portBase);
+    PortTransport(platform::Platform& host, const BoardTypeInfo& type, uint32_t portBase);
 
     uint8_t ReadRegister(int16_t port) override;
     void WriteRegister(int16_t port, uint8_t value) override;
@@ -35,20 +36,19 @@ public:
     uint8_t ReadStatus() override;
     void ReceiveReply(int16_t count) override;
     void PutByte(uint8_t value) override { this->AppendCommandByte(value); }
-    void SleepMs(uint32_t ms) override { clock.SleepMs(ms); }
-    double Now() override { return static_cast<double>(clock.NowMs()) * 0.001; }
 
     // The driver's transfers on this board's own handle.
-    virtual uint8_t InByte(uint32_t port);
-    virtual void OutByte(uint32_t port, uint8_t value);
+    uint8_t InByte(uint32_t port);
+    void OutByte(uint32_t port, uint8_t value);
 
 private:
     uint32_t StatusPort() const { return this->address + 1; }
     uint8_t ReadStatusPort() { return InByte(StatusPort()); }
+    // Polls the status port until `bit` shows, for at most the one-second wait.
+    bool WaitForStatusBit(uint8_t bit);
     void Transmit();
     void Receive(int16_t count);
 
-    platform::Clock& clock;
     BusAttachment bus;
 };
 

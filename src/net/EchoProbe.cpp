@@ -7,71 +7,58 @@
 // message about our request arrives (6), or the window closes (6).
 #include <array>
 #include <atomic>
-#include <chrono>
+#include <memory>
 
 #include "net/EchoPacket.h"
 #include "net/NetUtilities.h"
 #include "platform/ProcessId.h"
-#include "platform/Socket.h"
 
 namespace pelmora {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr uint32_t ProbeWindowMs = 500;
+constexpr double ProbeWindowSeconds = 0.5;
 constexpr std::size_t ReceiveBufferSize = 1024;
-
-enum ProbeResult : int32_t {
-    HostAnswered = 0,
-    LayerFailed = 2,
-    SocketFailed = 3,
-    TimeoutOptionFailed = 4,
-    SendFailed = 5,
-    NoAnswer = 6,
-};
 
 // One per process, counted from 0; each echo request takes the next.
 std::atomic<uint16_t> probeSequence{0};
 
 uint16_t ProcessIdentifier() { return static_cast<uint16_t>(platform::CurrentProcessId() & 0xFFFF); }
 
-int32_t AwaitAnswer(platform::Socket& s, uint32_t address, uint16_t identifier) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ProbeWindowMs);
+int32_t AwaitAnswer(platform::DatagramSocket& s, const platform::Deadline& window, uint32_t address,
+                    uint16_t identifier) {
     std::array<uint8_t, ReceiveBufferSize> packet{};
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !s.WaitReadable(static_cast<uint32_t>(left))) return NoAnswer;
-        const int32_t n = s.ReceiveFrom(packet);
-        if (n < 0) return NoAnswer;
-        const auto received = std::span<const uint8_t>(packet).first(static_cast<std::size_t>(n));
-        switch (icmp::ClassifyPacket(received, address, identifier)) {
-            case icmp::Verdict::EchoReply: return HostAnswered;
-            case icmp::Verdict::Unreachable: return NoAnswer;
+    while (!window.Expired()) {
+        const platform::Received r = s.ReceiveWithin(packet, window);
+        if (r.outcome != platform::Received::Outcome::Datagram) return ProbeNoAnswer;
+        switch (icmp::ClassifyPacket(std::span<const uint8_t>(packet).first(r.length), address, identifier)) {
+            case icmp::Verdict::EchoReply: return ProbeHostAnswered;
+            case icmp::Verdict::Unreachable: return ProbeNoAnswer;
             case icmp::Verdict::Unrelated: break;
         }
     }
+    return ProbeNoAnswer;
 }
 
-int32_t ProbeOn(platform::Socket& s, uint32_t address) {
-    if (!s.SetSendTimeoutMs(ProbeWindowMs) || !s.SetReceiveTimeoutMs(ProbeWindowMs)) return TimeoutOptionFailed;
+int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, uint32_t address) {
+    if (!s.SetSendTimeoutMs(ProbeWindowMs) || !s.SetReceiveTimeoutMs(ProbeWindowMs)) return ProbeTimeoutFailed;
     const uint16_t identifier = ProcessIdentifier();
     const icmp::EchoRequest request = icmp::BuildEchoRequest(identifier, probeSequence.fetch_add(1));
-    if (s.SendTo(request, {address, 0}) != static_cast<int32_t>(request.size())) return SendFailed;
-    return AwaitAnswer(s, address, identifier);
+    const platform::Deadline sending(host, ProbeWindowSeconds);
+    if (s.SendWithin(request, {address, 0}, sending) != static_cast<int32_t>(request.size())) return ProbeSendFailed;
+    const platform::Deadline window(host, ProbeWindowSeconds);
+    return AwaitAnswer(s, window, address, identifier);
 }
 
 }  // namespace
 
-uint16_t NextProbeSequence() { return probeSequence.load(); }
-
-int32_t EchoProbe(uint32_t address) {
-    platform::SocketLayer layer;
-    if (!layer.Started()) return LayerFailed;
-    platform::Socket s = platform::Socket::Open(platform::SocketKind::RawIcmp);
-    if (!s.Valid()) return SocketFailed;
-    return ProbeOn(s, address);  // the socket closes before the layer use ends
+int32_t EchoProbe(platform::Platform& host, uint32_t address) {
+    platform::SocketLayerUse layer(host);
+    if (!layer.Grant().started) return ProbeLayerFailed;
+    std::unique_ptr<platform::DatagramSocket> s = host.OpenSocket(platform::SocketKind::RawIcmp);
+    if (!s) return ProbeSocketFailed;
+    return ProbeOn(host, *s, address);  // the socket closes before the layer use ends
 }
 
 }  // namespace pelmora

@@ -12,32 +12,38 @@ namespace {
 constexpr uint16_t MinimumLayerVersion = 0x0101;  // Windows Sockets 1.1
 constexpr uint32_t MinimumSockets = 4;
 constexpr uint32_t ResetAttemptClears = FaultFlags::TransferFaults | FaultFlags::NetFault;
+constexpr double ResetBusyLimitSeconds = 1.0;
+constexpr double ResetRetryPauseSeconds = 1.0;
 }  // namespace
 
-IoNetBoard::IoNetBoard(const BoardTypeInfo& type, uint32_t unitAddress, uint32_t localAddress)
-    : StdBoard(type.typeCode, unitAddress, type.channelCount, *type.sensorCodes, *type.opcodes, type.moduleCount),
+IoNetBoard::IoNetBoard(platform::Platform& host, const BoardTypeInfo& type, uint32_t unitAddress,
+                       uint32_t localAddress)
+    : PlatformBoard(host, type.typeCode, unitAddress, type.channelCount, *type.sensorCodes, *type.opcodes,
+                    type.moduleCount),
       selectedPort(ModuleDataPort(0)),
       channelsPerModule(static_cast<int8_t>(channelCount / std::max<int8_t>(moduleCount, 1))),
-      groupsPerModule(static_cast<int8_t>(channelsPerModule >> 3)) {
+      groupsPerModule(static_cast<int8_t>(channelsPerModule >> 3)),
+      socketLayer(host) {
     const auto modules = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<int8_t>(moduleCount, 0)), 0,
                                                  MaxModules);
     for (std::size_t m = 0; m < modules; ++m) modulePorts[m] = ModuleDataPort(m);
 
-    winsockStarted = socketLayer.Started();
+    const platform::SocketLayerGrant& layer = socketLayer.Grant();
+    winsockStarted = layer.started;
     if (!winsockStarted) {
         SetFault(FaultFlags::OpenFault);
         return;
     }
-    if (socketLayer.Version() < MinimumLayerVersion || socketLayer.MaxSockets() < MinimumSockets) {
+    if (layer.version < MinimumLayerVersion || layer.maxSockets < MinimumSockets) {
         SetFault(FaultFlags::OpenFault);
         return;
     }
-    udpSocket = platform::Socket::Open(platform::SocketKind::Udp);
-    if (!udpSocket.Valid()) {
+    udpSocket = host.OpenSocket(platform::SocketKind::Udp);
+    if (!udpSocket) {
         SetFault(FaultFlags::OpenFault);
         return;
     }
-    if (udpSocket.Bind({localAddress, 0}) != platform::BindResult::Bound) {
+    if (udpSocket->Bind({localAddress, 0}) != platform::BindResult::Bound) {
         SetFault(FaultFlags::AttachFault);
         return;
     }
@@ -121,7 +127,7 @@ void IoNetBoard::SendCommand() {
     for (int attempt = 0; attempt < Tries; ++attempt) {
         ++requestSequence;  // wraps from 65535 to 0
         request.SetSequence(requestSequence);
-        if (!SendDatagram(request.Bytes(), DatagramLimitUs)) {
+        if (!SendDatagram(request.Bytes())) {
             SetFault(FaultFlags::NetFault);
             ClearReply();
             return;
@@ -136,15 +142,32 @@ void IoNetBoard::SendCommand() {
 bool IoNetBoard::WaitReply() {
     const auto wanted = static_cast<int16_t>(expectedReply + static_cast<int16_t>(SequenceBytes));
     RewindReply();
-    int16_t n = ReceiveDatagram(ReplyStorage(), DatagramLimitUs);
+    int16_t n = ReceiveDatagram(ReplyStorage(), platform::Deadline(*this, DatagramLimitSeconds));
     while (n != 0) {
         if (n == wanted && ReadLE16() == requestSequence) return true;
         // Stale, of the wrong length, not from the unit, or a failed
         // receive: discarded, and the wait starts afresh.
         RewindReply();
-        n = ReceiveDatagram(ReplyStorage(), DatagramLimitUs);
+        n = ReceiveDatagram(ReplyStorage(), platform::Deadline(*this, DatagramLimitSeconds));
     }
     return false;
+}
+
+bool IoNetBoard::SendDatagram(std::span<const uint8_t> datagram) {
+    const platform::Deadline limit(*this, DatagramLimitSeconds);
+    return udpSocket->SendWithin(datagram, unitEndpoint, limit) == static_cast<int32_t>(datagram.size());
+}
+
+int16_t IoNetBoard::ReceiveDatagram(std::span<uint8_t> buffer, const platform::Deadline& window) {
+    const platform::Received r = udpSocket->ReceiveWithin(buffer, window);
+    if (r.outcome == platform::Received::Outcome::TimedOut) return 0;
+    // A failed receive, or an empty datagram: no reply either; 0 stays
+    // "nothing came".
+    if (r.outcome == platform::Received::Outcome::Failed || r.length == 0) return -1;
+    // Only the unit may answer: anyone else on the network could otherwise
+    // feed the board false readings.  The unit may answer from any port.
+    if (r.from.address != unitEndpoint.address) return -1;
+    return static_cast<int16_t>(r.length);
 }
 
 IoNetBoard::ModuleStatus IoNetBoard::QueryModuleStatus() {
@@ -229,12 +252,9 @@ uint32_t IoNetBoard::ResetAttempt() {
     if (busy == 0) {
         result = FaultFlags::ResetFault;
     } else {
-        const double start = Now();
-        while ((ReadStatus() & ModuleResetBusy) != 0) {
-            if (Elapsed(start) > 1.0) {
-                result = FaultFlags::ResetFault;
-                break;
-            }
+        const platform::Deadline wait(*this, ResetBusyLimitSeconds);
+        if (!platform::PollUntil(wait, [&] { return (ReadStatus() & ModuleResetBusy) == 0; })) {
+            result = FaultFlags::ResetFault;
         }
     }
     if ((ReadStatus() & ModuleReplyWaiting) != 0) result |= FaultFlags::ReplyFault;
@@ -245,9 +265,8 @@ uint32_t IoNetBoard::ResetAttempt() {
 void IoNetBoard::ResetHardware() {
     const uint32_t first = ResetAttempt();
     if (first == 0) return;
-    const double start = Now();
-    while (Elapsed(start) < 1.0) {
-    }
+    // The unit's modules get a second to settle before the second attempt.
+    platform::PauseUntil(platform::Deadline(*this, ResetRetryPauseSeconds));
     if (ResetAttempt() == 0) return;
     SetFault(first);
 }

@@ -10,30 +10,33 @@
 // most three times under new sequence numbers; after that, or after a
 // failed send, NetFault stops all traffic until ResetBoard.
 //
-// The final class supplies the datagram primitives and the time base.
+// Datagrams go through the board's own UDP socket from the platform, and
+// every wait reads the platform's clock.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "board/BoardTypes.h"
+#include "board/PlatformBoard.h"
 #include "board/StdBoard.h"
 #include "net/IoNetRequest.h"
-#include "platform/Socket.h"
+#include "platform/Platform.h"
 
 namespace pelmora {
 
-class IoNetBoard : public StdBoard {
+class IoNetBoard final : public PlatformBoard<StdBoard> {
 public:
     static constexpr int Tries = 3;
-    static constexpr uint32_t DatagramLimitUs = 200000;  // 0.2 s for the socket, 0.2 s per reply
+    static constexpr double DatagramLimitSeconds = 0.2;  // for the socket to take a request, and per reply
 
     // Starts the socket layer and opens the board's UDP socket bound to
     // `localAddress` (0: any interface) and a port the system picks.
     // OpenFault when the layer or the socket cannot be had, AttachFault
     // when the bind fails.  Sends nothing.
-    IoNetBoard(const BoardTypeInfo& type, uint32_t unitAddress, uint32_t localAddress);
+    IoNetBoard(platform::Platform& host, const BoardTypeInfo& type, uint32_t unitAddress, uint32_t localAddress);
     ~IoNetBoard() override;
 
     bool ChkIoNetReset() override;
@@ -53,32 +56,23 @@ public:
     void SelectChannel(int16_t& channel) override;
     void SelectGroup(int16_t& group) override;
     void PutByte(uint8_t value) override;
-    // One datagram to the unit; false when the socket was not writable in
-    // time or the datagram was not taken whole.
-    virtual bool SendDatagram(std::span<const uint8_t> datagram, uint32_t limitUs) = 0;  // 27
-    // One datagram from the unit: its length, 0 when none came in time,
-    // negative when the receive failed or the datagram is not the unit's.
-    virtual int16_t ReceiveDatagram(std::span<uint8_t> buffer, uint32_t limitUs) = 0;  // 28
-
-    // Waits for the reply that matches the request just sent.
-    bool WaitReply();
-    // One reset of every module; the fault bits it found, 0 on success.
-    uint32_t ResetAttempt();
-
-    // State as tests read it.
-    uint16_t RequestSequence() const { return requestSequence; }
-    uint16_t SelectedPort() const { return selectedPort; }
-    int16_t ExpectedReply() const { return expectedReply; }
-
-protected:
-    platform::Socket& UdpSocket() { return udpSocket; }
-    platform::Ipv4Endpoint UnitEndpoint() const { return unitEndpoint; }
 
 private:
     struct ModuleStatus {
         uint8_t any = 0;  // OR of the modules' status bytes
         uint8_t all = 0;  // AND of them
     };
+    // One datagram to the unit; false when the socket did not take it
+    // whole within the limit.
+    bool SendDatagram(std::span<const uint8_t> datagram);
+    // One datagram from the unit, delivered before `window` expires: its
+    // length, 0 when none came in time, negative when the receive failed or
+    // the datagram is not the unit's.
+    int16_t ReceiveDatagram(std::span<uint8_t> buffer, const platform::Deadline& window);
+    // Waits for the reply that matches the request just sent.
+    bool WaitReply();
+    // One reset of every module; the fault bits it found, 0 on success.
+    uint32_t ResetAttempt();
     // Modules this board addresses (never more than it has ports for).
     int ModuleTotal() const;
     // One status request for every module.
@@ -97,9 +91,9 @@ private:
     uint16_t requestSequence = 0;
     ionet::IoNetRequest request;
     bool noModule = false;  // the command addressed no module of this board
-    platform::SocketLayer socketLayer;
+    platform::SocketLayerUse socketLayer;  // declared before the socket: ended after it is closed
     bool winsockStarted = false;
-    platform::Socket udpSocket;
+    std::unique_ptr<platform::DatagramSocket> udpSocket;
     platform::Ipv4Endpoint unitEndpoint;
 };
 

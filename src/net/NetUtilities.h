@@ -5,18 +5,25 @@
 
 #include <cstdint>
 
+#include "platform/Platform.h"
+
 namespace pelmora {
 
 uint32_t InetAtoN(const char* text);
 int32_t InetNtoA(char* buffer, uint32_t address);
 
-// 0: the host answered; 2: the socket layer did not start; 3: no raw ICMP
-// socket (the process lacks the right); 4: the socket time-outs could not
-// be set; 5: the request was not sent whole; 6: no answer within 500 ms, a
-// failed receive, or the host is unreachable.
-int32_t EchoProbe(uint32_t address);
+// Results of the echo probe.
+enum ProbeResult : int32_t {
+    ProbeHostAnswered = 0,     // an echo reply of ours came back from the host
+    ProbeLayerFailed = 2,      // the socket layer did not start
+    ProbeSocketFailed = 3,     // no raw ICMP socket (the process lacks the right)
+    ProbeTimeoutFailed = 4,    // the socket time-outs could not be set
+    ProbeSendFailed = 5,       // the request was not sent whole
+    ProbeNoAnswer = 6,         // nothing within 500 ms, a failed receive, or unreachable
+};
 
-// The sequence number the next echo request of this process will carry.
-uint16_t NextProbeSequence();
+// One ICMP echo request to `address` and its answer, on the platform's
+// socket layer and clock.
+int32_t EchoProbe(platform::Platform& host, uint32_t address);
 
 }  // namespace pelmora

@@ -27,7 +27,17 @@ protected:
         return fw;
     }
     static const ChannelRecord& Record(int16_t channel) { return SlotBoard(0).Channel(channel); }
-    static double ZeroReading() { return dynamic_cast<bus::AltBoard&>(SlotBoard(0)).ZeroReading(); }
+    // The zero reading the board of slot 0 holds shows in the span's gain:
+    // channel 1, set to the gage type (gain 28 x 10000), reads `raw` and
+    // takes the span 2000, so G = 2000 / (raw - zero) x 280000.  A zero of z
+    // read back at z + 1000 gives G = 560000 = 18 x 31111.
+    static std::array<int16_t, 2> SpanGainAt(sim::BoardFirmware& fw, int16_t raw) {
+        SetSensorType(0, 1, 26);
+        fw.SetRawCount(1, raw);
+        SetGageSpan(0, 1, 2000);
+        return {Record(1).gainMultiplier, Record(1).gainMantissa};
+    }
+    static constexpr std::array<int16_t, 2> GainOfZeroPlus1000{18, 31111};
 
 private:
     uint32_t boardsPlaced = 0;
@@ -93,7 +103,6 @@ TEST_F(AltBoards, SpanGainIsComputedFromTheZeroReading) {
     SetSensorType(0, 0, 26);  // 1.0 per count, gain 28 x 10000
     fw.SetRawCount(0, 100);
     SetGageZero(0, 0);
-    EXPECT_EQ(ZeroReading(), 100.0);
     fw.SetRawCount(0, 1100);
     fw.ClearLog();
     SetGageSpan(0, 0, 2000);
@@ -136,15 +145,15 @@ TEST_F(AltBoards, ZeroOnABadChannelClearsTheZeroReading) {
     SetSensorType(0, 0, 26);
     fw.SetRawCount(0, 500);
     SetGageZero(0, 0);
-    ASSERT_EQ(ZeroReading(), 500.0);
+    ASSERT_EQ(SpanGainAt(fw, 1500), GainOfZeroPlus1000) << "zero 500";
     fw.ClearLog();
     SetGageZero(0, 8);
-    EXPECT_EQ(ZeroReading(), 0.0);
     EXPECT_TRUE(fw.Commands().empty());
+    EXPECT_EQ(SpanGainAt(fw, 1000), GainOfZeroPlus1000) << "zero 0";
     SetGageZero(0, 0);
     ResetBoard(0);
-    EXPECT_EQ(ZeroReading(), 500.0) << "ResetBoard leaves the zero reading alone";
-    EXPECT_EQ(Record(0).gainMultiplier, 28) << "and the gain";
+    EXPECT_EQ(Record(0).gainMultiplier, 28) << "ResetBoard leaves the gain alone";
+    EXPECT_EQ(SpanGainAt(fw, 1500), GainOfZeroPlus1000) << "and the zero reading (500)";
 }
 
 TEST_F(AltBoards, NoGageCalibrationCommands) {
@@ -201,8 +210,11 @@ TEST_F(AltBoards, HandshakeFaultsAsOnPortBoards) {
     fw.SetRawCount(0, 300);
     SetGageZero(0, 0);
     EXPECT_EQ(GetFaultFlags(0), 0x01u);
-    EXPECT_EQ(ZeroReading(), 0.0) << "the read failed: the zero is decoded from the empty reply buffer";
     EXPECT_EQ(fw.Channel(0).sensorCode, 0x0F) << "commands still went";
+    fw.InjectFault(sim::FirmwareFault::None);
+    ResetBoard(0);
+    EXPECT_EQ(SpanGainAt(fw, 1000), GainOfZeroPlus1000)
+        << "the read failed: the zero is decoded from the empty reply buffer (0)";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The simulated local-bus bench for a test: a stepping clock, the simulated
-// driver plugged into the driver device, the library loaded, and boards and
+// driver as the platform's driver device, the library loaded, and boards and
 // PCI cards placed on demand.  At the end the library is unloaded and the
 // driver must hold no handle, no registration, and have seen no malformed
 // request.
@@ -18,6 +18,7 @@
 #include "pci/SimPciCard.h"
 #include "pelmora.h"
 #include "support/SteppingClock.h"
+#include "support/TestPlatform.h"
 
 namespace pelmora::test {
 
@@ -31,7 +32,10 @@ struct ResetCase {
 
 class BusBench : public ::testing::Test {
 protected:
-    void SetUp() override { LibraryLoad(); }
+    void SetUp() override {
+        platform.UseDriver(&driver);
+        LibraryLoad(platform);
+    }
     void TearDown() override {
         LibraryUnload();
         EXPECT_EQ(driver.OpenHandles(), 0) << "every driver handle is closed at unload";
@@ -77,13 +81,13 @@ protected:
     // The board object in a slot, for the transport steps no export reaches.
     static Board& SlotBoard(int index) { return *TheBoardTable().At(index); }
 
-    // Time goes on with a real clock for boards attached from now on.
-    static void UseRealClock() { platform::InstallClock(nullptr); }
+    // Time goes on with the real clock from now on.
+    void UseRealClock() { platform.UseClock(nullptr); }
 
-    SteppingClock clock;
-    ScopedClock useClock{clock};
     sim::SimDriver driver;
-    sim::DriverPlug plug{driver};
+    TestPlatform platform;
+    SteppingClock clock;
+    ScopedClock useClock{platform, clock};
 
 private:
     std::deque<std::unique_ptr<sim::BoardFirmware>> firmware;

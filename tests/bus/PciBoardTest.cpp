@@ -30,16 +30,30 @@ protected:
         driver.ResetCounts();
         return rig;
     }
-    static bus::PciBoard& Pci(int slot) { return dynamic_cast<bus::PciBoard&>(SlotBoard(slot)); }
+    // The port the board of slot 0 reads its status register from.
+    uint32_t StatusRegisterRead() {
+        driver.RecordPorts(true);
+        GetStatusFlags(0);
+        driver.RecordPorts(false);
+        const std::vector<uint32_t> ports = driver.PortsRead();
+        return ports.empty() ? 0 : ports.back();
+    }
+    // Whether the board of slot 0 uses `rig`'s bridge range (the reset
+    // writes its control register) and its mailbox (a command hands it over).
+    void ExpectBridgeAndMailboxOf(const PciRig& rig) {
+        const std::size_t writes = rig.card.BridgeWrites().size();
+        ResetBoard(0);
+        EXPECT_EQ(rig.card.BridgeWrites().size(), writes + 4) << "the reset reaches the bridge range";
+        const int handshakes = rig.card.Handshakes();
+        GetFWVersion(0);
+        EXPECT_GT(rig.card.Handshakes(), handshakes) << "a command reaches the mailbox";
+    }
 };
 
 TEST_F(PciBoards, AttachBySlotRegistersTheThreeRanges) {
-    AddPciCard(321, Slot1_5, CardBase);
+    PciRig rig = AddPciCard(321, Slot1_5, CardBase);
     ASSERT_EQ(SetBoardAttr(0, 321, Slot1_5Address), 1);
     EXPECT_EQ(GetBoardAdrs(0), Slot1_5Address);
-    EXPECT_EQ(Pci(0).StatusRangeBase(), CardBase);
-    EXPECT_EQ(Pci(0).BridgeRangeBase(), CardBase + 0x100);
-    EXPECT_EQ(Pci(0).MailboxRangeBase(), CardBase + 0x200);
     const std::vector<sim::RegisteredRange> ranges = driver.RegisteredRanges();
     ASSERT_EQ(ranges.size(), 3u);
     EXPECT_EQ(ranges[0].length, 32u);
@@ -51,6 +65,8 @@ TEST_F(PciBoards, AttachBySlotRegistersTheThreeRanges) {
     EXPECT_EQ(counts.config, 1);
     EXPECT_EQ(counts.registerCard, 1);
     EXPECT_EQ(counts.Transfers(), 0) << "construction moves no byte";
+    EXPECT_EQ(StatusRegisterRead(), CardBase + 0x1C);
+    ExpectBridgeAndMailboxOf(rig);
 }
 
 class PciTypes : public PciBoards, public ::testing::WithParamInterface<int16_t> {};
@@ -134,9 +150,8 @@ TEST_F(PciBoards, RangesAreToldApartByLengthAndType) {
     rig.card.AddDescriptionItem({bus::IoRangeItem, 0xB000, 64});  // no range of this length
     rig.card.AddDescriptionItem({bus::IoRangeItem, 0xB100, 32});  // a second status range: the later wins
     ASSERT_EQ(SetBoardAttr(0, 321, Slot1_5Address), 1);
-    EXPECT_EQ(Pci(0).MailboxRangeBase(), CardBase + 0x200);
-    EXPECT_EQ(Pci(0).BridgeRangeBase(), CardBase + 0x100);
-    EXPECT_EQ(Pci(0).StatusRangeBase(), 0xB100u);
+    EXPECT_EQ(StatusRegisterRead(), 0xB100u + 0x1C) << "the later status range wins";
+    ExpectBridgeAndMailboxOf(rig);
 }
 
 TEST_F(PciBoards, ResetWritesTheBridgeSequence) {
@@ -319,7 +334,7 @@ TEST_F(PciBoards, UnloadReleasesEveryCard) {
     EXPECT_EQ(driver.Registrations(), 0u);
     EXPECT_EQ(driver.OpenHandles(), 0);
     EXPECT_THAT(driver.Errors(), ::testing::IsEmpty());
-    LibraryLoad();
+    LibraryLoad(platform);
 }
 
 }  // namespace

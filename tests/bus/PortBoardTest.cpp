@@ -411,7 +411,7 @@ TEST_F(PortBoards, ResetWaitsExactlyOneSecond) {
     for (const Case& c : {Case{1000, 0x00}, Case{1001, 0x04}}) {
         SCOPED_TRACE(c.busyReads);
         SteppingClock fresh(0);  // the wait's start reads exactly 0
-        ScopedClock useFresh(fresh);
+        ScopedClock useFresh(platform, fresh);
         base += 0x10;
         sim::BoardFirmware& fw = AddPortBoard(213, base);
         ASSERT_EQ(SetBoardAttr(0, 213, base), 1);
@@ -459,7 +459,7 @@ TEST_F(PortBoards, UnloadReleasesRegistrationsThenHandles) {
     EXPECT_EQ(driver.Registrations(), 0u);
     EXPECT_EQ(driver.Counts().unregisterCard, 3);
     EXPECT_THAT(driver.Errors(), ::testing::IsEmpty()) << "no handle was closed while its card was registered";
-    LibraryLoad();
+    LibraryLoad(platform);
 }
 
 }  // namespace

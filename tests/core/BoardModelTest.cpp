@@ -5,6 +5,7 @@
 #include "board/FaultFlags.h"
 #include "board/NullBoard.h"
 #include "board/StatusWord.h"
+#include "platform/Deadline.h"
 #include "support/RecordingBoard.h"
 
 namespace pelmora {
@@ -40,12 +41,14 @@ TEST(TimeBase, ElapsedWrapsOnceADay) {
 
 TEST(TimeBase, WaitGivesUpOnlyAfterMoreThanOneSecond) {
     SetClockBoard board;
+    board.now = 5.0;
+    const platform::Deadline wait(board, 1.0);  // on the board's own time base
     board.now = 6.0;
-    EXPECT_FALSE(board.WaitExpired(5.0));  // exactly 1.0 still waits
+    EXPECT_FALSE(wait.Expired());  // exactly 1.0 still waits
     board.now = 6.001;
-    EXPECT_TRUE(board.WaitExpired(5.0));
+    EXPECT_TRUE(wait.Expired());
     board.now = 5.5;
-    EXPECT_FALSE(board.WaitExpired(5.0));
+    EXPECT_FALSE(wait.Expired());
 }
 
 TEST(Channels, CheckAndRecords) {

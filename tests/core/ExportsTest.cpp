@@ -81,8 +81,9 @@ protected:
     template <class B = RecordingBoard>
     B& Place(int slot, int16_t type) {
         const BoardTypeInfo* info = FindBoardType(type);
-        auto board = std::make_unique<B>(type, info->channelCount, *info->opcodes, *info->sensorCodes, info->moduleCount);
-        B& ref = *board;
+        BoardPtr board =
+            AllocateBoard<B>(platform, type, info->channelCount, *info->opcodes, *info->sensorCodes, info->moduleCount);
+        B& ref = static_cast<B&>(*board);
         TheBoardTable().Install(slot, std::move(board));
         return ref;
     }
@@ -116,8 +117,8 @@ TEST_F(Exports, IndexOutsideTheTableAnswersAsAFreshPlaceholderAndKeepsNothing) {
 
 TEST_F(Exports, EmptySlotAfterMemoryRanOutAnswersAsAPlaceholder) {
     LibraryUnload();
-    ArmAllocationFailures(2, 1);  // the third placeholder of the load fails
-    LibraryLoad();
+    platform.FailAllocations(2, 1);  // the third placeholder of the load fails
+    LibraryLoad(platform);
     EXPECT_EQ(TheBoardTable().At(2), nullptr);
     EXPECT_NE(TheBoardTable().At(3), nullptr);
     ExpectPlaceholderAnswers(2, 0x58);
@@ -157,11 +158,11 @@ TEST_F(Exports, UnlistedTypeDestroysTheSlotsBoardAndLeavesAPlaceholder) {
 }
 
 TEST_F(Exports, NoMemoryForTheBoardLeavesAPlaceholderAndNoneForThatEither) {
-    ArmAllocationFailures(0, 1);
+    platform.FailAllocations(0, 1);
     EXPECT_EQ(SetBoardAttr(6, 210, 0x300), 0);
     ExpectPlaceholderAnswers(6, 0x58);
 
-    ArmAllocationFailures(0, 2);
+    platform.FailAllocations(0, 2);
     EXPECT_EQ(SetBoardAttr(6, 210, 0x300), 0);
     EXPECT_EQ(TheBoardTable().At(6), nullptr);
     ExpectPlaceholderAnswers(6, 0x58);

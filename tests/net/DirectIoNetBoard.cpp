@@ -10,39 +10,77 @@
 namespace pelmora::test {
 
 namespace {
-const BoardTypeInfo& TypeOf(int16_t code) { return *FindBoardType(code); }
+
+// The board's UDP socket: it binds anywhere and moves every datagram
+// through the rig.
+class DirectSocket final : public platform::DatagramSocket {
+public:
+    explicit DirectSocket(DirectIoNetBoard& r) : rig(r) {}
+    platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
+    platform::Ipv4Endpoint LocalEndpoint() const override { return {0x7F000001, 50000}; }
+    bool SetSendTimeoutMs(uint32_t) override { return true; }
+    bool SetReceiveTimeoutMs(uint32_t) override { return true; }
+    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline&) override {
+        return rig.Send(bytes);
+    }
+    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
+        return rig.Receive(buffer, deadline);
+    }
+
+private:
+    DirectIoNetBoard& rig;
+};
+
 }  // namespace
 
-DirectIoNetBoard::DirectIoNetBoard(int16_t typeCode, sim::UnitBus* bus, uint16_t unitVersion)
-    : IoNetBoard(TypeOf(typeCode), 0x7F000002u, 0) {
+DirectIoNetBoard::DirectIoNetBoard(int16_t typeCode, sim::UnitBus* bus, uint16_t unitVersion) {
+    platform.UseClock(&clock);
+    platform.socketMaker = [this](platform::SocketKind) -> std::unique_ptr<platform::DatagramSocket> {
+        return std::make_unique<DirectSocket>(*this);
+    };
     if (bus != nullptr) unit = std::make_unique<sim::UnitProcessor>(*bus, unitVersion);
+    owner = AllocateBoard<IoNetBoard>(platform, platform, *FindBoardType(typeCode), UnitAddress, 0u);
+    board = static_cast<IoNetBoard*>(owner.get());
 }
 
-bool DirectIoNetBoard::SendDatagram(std::span<const uint8_t> datagram, uint32_t) {
-    if (failSends) return false;
+DirectIoNetBoard::~DirectIoNetBoard() = default;
+
+int32_t DirectIoNetBoard::Send(std::span<const uint8_t> datagram) {
+    ++sendAttempts;
+    if (failSends) return -1;
     sent.push_back({{datagram.begin(), datagram.end()}, clock.Peek()});
-    if (!unit) return true;
-    std::optional<Datagram> reply = unit->Run(datagram);
-    if (!reply) return true;
-    if (deliver) {
-        deliver(std::move(*reply), incoming);
-    } else {
-        incoming.push_back(std::move(*reply));
+    if (unit) {
+        if (std::optional<Datagram> reply = unit->Run(datagram)) {
+            replies.push_back(*reply);
+            if (deliver) {
+                deliver(std::move(*reply), incoming);
+            } else {
+                incoming.push_back(std::move(*reply));
+            }
+        }
     }
-    return true;
+    return static_cast<int32_t>(datagram.size());
 }
 
-int16_t DirectIoNetBoard::ReceiveDatagram(std::span<uint8_t> buffer, uint32_t limitUs) {
+platform::Received DirectIoNetBoard::Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
     ++receives;
+    platform::Received r;
     if (incoming.empty()) {
-        clock.Advance(static_cast<int64_t>(limitUs / 1000));  // the wait ran out
-        return 0;
+        // The wait runs out: the clock moves past the deadline.
+        clock.Advance(static_cast<int64_t>(deadline.RemainingUs() / 1000) + 1);
+        return r;
     }
     Datagram d = std::move(incoming.front());
     incoming.pop_front();
-    if (d.size() > buffer.size()) return -1;
+    if (d.size() > buffer.size()) {
+        r.outcome = platform::Received::Outcome::Failed;
+        return r;
+    }
     std::copy(d.begin(), d.end(), buffer.begin());
-    return static_cast<int16_t>(d.size());
+    r.outcome = platform::Received::Outcome::Datagram;
+    r.length = d.size();
+    r.from = {UnitAddress, 4300};
+    return r;
 }
 
 Datagram Hex(const char* text) {

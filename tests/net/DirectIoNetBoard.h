@@ -1,21 +1,27 @@
-// An IoNet board for tests whose datagrams never touch the network: each
-// request goes straight to an in-process unit processor on a bus of the
-// test's choice, and the reply waits in a queue that ReceiveDatagram
-// serves.  Every request is recorded with the board clock's time, and a
-// test may tamper with what comes back.  Time is a stepping clock: an
-// empty queue costs the full 0.2 s reply wait on that clock, no real time.
+// An IoNet board for tests whose datagrams never touch the network: the
+// board is the library's own, built on a test platform whose UDP socket
+// hands each request straight to an in-process unit processor on a bus of
+// the test's choice, and serves the replies from a queue.  Every request is
+// recorded with the clock's time, and a test may tamper with what comes
+// back.  Time is a stepping clock: an empty queue costs the full reply wait
+// on that clock, no real time.
+//
+// The rig's own state is reached with `.`, the board with `->`.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "support/SteppingClock.h"
+#include "api/BoardAllocation.h"
 #include "ionet/UnitBus.h"
 #include "ionet/UnitProcessor.h"
 #include "net/IoNetBoard.h"
+#include "support/SteppingClock.h"
+#include "support/TestPlatform.h"
 
 namespace pelmora::test {
 
@@ -23,18 +29,21 @@ using Datagram = std::vector<uint8_t>;
 
 struct SentDatagram {
     Datagram bytes;
-    int64_t atMs;  // board clock when it was sent
+    int64_t atMs;  // clock when it was sent
 };
 
-class DirectIoNetBoard final : public IoNetBoard {
+class DirectIoNetBoard {
 public:
+    static constexpr uint32_t UnitAddress = 0x7F000002;
+
     // `bus` nullptr: no unit at all, nothing ever answers.
     DirectIoNetBoard(int16_t typeCode, sim::UnitBus* bus, uint16_t unitVersion = 0x0100);
+    ~DirectIoNetBoard();
+    DirectIoNetBoard(const DirectIoNetBoard&) = delete;
+    DirectIoNetBoard& operator=(const DirectIoNetBoard&) = delete;
 
-    bool SendDatagram(std::span<const uint8_t> datagram, uint32_t limitUs) override;
-    int16_t ReceiveDatagram(std::span<uint8_t> buffer, uint32_t limitUs) override;
-    void SleepMs(uint32_t ms) override { clock.SleepMs(ms); }
-    double Now() override { return static_cast<double>(clock.NowMs()) * 0.001; }
+    IoNetBoard* operator->() { return board; }
+    IoNetBoard& Board() { return *board; }
 
     // Called with each reply the unit made, and the queue it goes to
     // (default: appended).  Tests drop, falsify or precede it here.
@@ -42,16 +51,24 @@ public:
     bool failSends = false;
 
     std::vector<SentDatagram> sent;
+    std::vector<Datagram> replies;  // every reply the unit made, before `deliver`
     std::deque<Datagram> incoming;
-    int receives = 0;  // ReceiveDatagram calls
+    int sendAttempts = 0;  // sends the board asked of its socket, failed ones included
+    int receives = 0;      // receives the board asked of its socket
     SteppingClock clock;
 
-    uint32_t& Faults() { return faultFlags; }
     sim::UnitProcessor* Unit() { return unit.get(); }
     Datagram LastSent() const { return sent.empty() ? Datagram{} : sent.back().bytes; }
 
+    // What the board's socket does (the rig's socket forwards here).
+    int32_t Send(std::span<const uint8_t> datagram);
+    platform::Received Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline);
+
 private:
+    TestPlatform platform;
     std::unique_ptr<sim::UnitProcessor> unit;
+    BoardPtr owner;
+    IoNetBoard* board = nullptr;
 };
 
 // Bytes from hex text ("0A 30 75").

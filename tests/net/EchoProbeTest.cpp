@@ -6,8 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <vector>
 
 #include "DirectIoNetBoard.h"
@@ -15,6 +18,7 @@
 #include "net/NetUtilities.h"
 #include "pelmora.h"
 #include "platform/ProcessId.h"
+#include "support/LoadedLibrary.h"
 
 namespace pelmora::test {
 namespace {
@@ -127,6 +131,154 @@ INSTANTIATE_TEST_SUITE_P(
                    Verdict::Unrelated}),
     [](const ::testing::TestParamInfo<PacketCase>& p) { return std::string(p.param.name); });
 
+// A raw ICMP socket of the test's making on a stepping clock: it records
+// the requests sent and hands out scripted packets, each delivered when the
+// clock has reached its time; waiting for nothing costs the whole window on
+// that clock, no real time.
+class ScriptedIcmp {
+public:
+    struct Arrival {
+        std::vector<uint8_t> packet;
+        int64_t atMs = 0;
+    };
+
+    explicit ScriptedIcmp(TestPlatform& p) : platform(p) {
+        platform.UseClock(&clock);
+        platform.socketMaker = [this](platform::SocketKind kind) -> std::unique_ptr<platform::DatagramSocket> {
+            ++opened;
+            if (refuseSocket || kind != platform::SocketKind::RawIcmp) return nullptr;
+            return std::make_unique<Socket>(*this);
+        };
+    }
+    ~ScriptedIcmp() {
+        platform.socketMaker = nullptr;
+        platform.UseClock(nullptr);
+    }
+    ScriptedIcmp(const ScriptedIcmp&) = delete;
+    ScriptedIcmp& operator=(const ScriptedIcmp&) = delete;
+
+    uint16_t SequenceSent(std::size_t n) const { return static_cast<uint16_t>(sent.at(n)[6] | sent.at(n)[7] << 8); }
+
+    SteppingClock clock{0, 0};
+    std::deque<Arrival> arrivals;
+    std::vector<std::vector<uint8_t>> sent;
+    int opened = 0;
+    bool refuseSocket = false;
+    bool refuseTimeouts = false;
+    int32_t sendResult = -2;  // -2: the whole request is taken
+
+private:
+    class Socket final : public platform::DatagramSocket {
+    public:
+        explicit Socket(ScriptedIcmp& s) : script(s) {}
+        platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
+        platform::Ipv4Endpoint LocalEndpoint() const override { return {}; }
+        bool SetSendTimeoutMs(uint32_t ms) override { return !script.refuseTimeouts && ms == 500; }
+        bool SetReceiveTimeoutMs(uint32_t ms) override { return !script.refuseTimeouts && ms == 500; }
+        int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline&) override {
+            script.sent.emplace_back(bytes.begin(), bytes.end());
+            return script.sendResult == -2 ? static_cast<int32_t>(bytes.size()) : script.sendResult;
+        }
+        platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
+            platform::Received r;
+            const int64_t end = static_cast<int64_t>((deadline.Start() + deadline.Limit()) * 1000.0 + 0.5);
+            if (script.arrivals.empty() || script.arrivals.front().atMs > end) {
+                script.clock.Advance(end + 1 - script.clock.Peek());
+                return r;
+            }
+            const Arrival a = script.arrivals.front();
+            script.arrivals.pop_front();
+            if (a.atMs > script.clock.Peek()) script.clock.Advance(a.atMs - script.clock.Peek());
+            std::copy(a.packet.begin(), a.packet.end(), buffer.begin());
+            r.outcome = platform::Received::Outcome::Datagram;
+            r.length = a.packet.size();
+            return r;
+        }
+
+    private:
+        ScriptedIcmp& script;
+    };
+
+    TestPlatform& platform;
+};
+
+uint16_t OurIdentifier() { return static_cast<uint16_t>(platform::CurrentProcessId() & 0xFFFF); }
+
+using EchoProbe = LoadedLibrary;
+
+TEST_F(EchoProbe, SequenceNumbersCountUpAndFailedStartsTakeNone) {
+    ScriptedIcmp icmp(platform);
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 6);
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 6);
+    ASSERT_EQ(icmp.sent.size(), 2u);
+    EXPECT_EQ(icmp.SequenceSent(1), static_cast<uint16_t>(icmp.SequenceSent(0) + 1));
+    EXPECT_EQ(HexText(std::span(icmp.sent[0]).subspan(4, 2)),
+              HexText(std::array<uint8_t, 2>{static_cast<uint8_t>(OurIdentifier() & 0xFF),
+                                             static_cast<uint8_t>(OurIdentifier() >> 8)}));
+
+    // Probes that end with 2, 3 or 4 send no request and take no number.
+    platform.layerGrant = platform::SocketLayerGrant{};
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 2);
+    platform.layerGrant.reset();
+    icmp.refuseSocket = true;
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 3);
+    icmp.refuseSocket = false;
+    icmp.refuseTimeouts = true;
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 4);
+    icmp.refuseTimeouts = false;
+    ASSERT_EQ(icmp.sent.size(), 2u);
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 6);
+    ASSERT_EQ(icmp.sent.size(), 3u);
+    EXPECT_EQ(icmp.SequenceSent(2), static_cast<uint16_t>(icmp.SequenceSent(1) + 1));
+    EXPECT_EQ(platform.LayerStarts(), platform.LayerEnds() + 1) << "only the refused start is not ended";
+}
+
+TEST_F(EchoProbe, ASendThatIsRefusedOrCutShortAnswers5) {
+    ScriptedIcmp icmp(platform);
+    for (int32_t taken : {-1, 0, 39}) {
+        icmp.sendResult = taken;
+        EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 5) << taken;
+    }
+}
+
+TEST_F(EchoProbe, OnlyType4AtTheProbeIndexProbes) {
+    ScriptedIcmp icmp(platform);
+    for (int32_t type : {0, 3, 5, 210, 430, -1}) {
+        EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, type, Localhost), 0) << type;
+    }
+    EXPECT_EQ(icmp.opened, 0) << "no socket was opened";
+    EXPECT_TRUE(icmp.sent.empty());
+}
+
+// What arrives in the 500 ms window, and when, decides the answer.
+TEST_F(EchoProbe, TheWindowReadsPastUnrelatedPacketsAndEndsAt500Ms) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedIcmp::Arrival> arrivals;
+        int32_t code;
+        int64_t endsAtMs;  // on the stepping clock, which stands still between arrivals
+    };
+    const std::vector<uint8_t> ours = Packet(Localhost, Localhost, EchoOf(OurIdentifier(), 0));
+    const std::vector<uint8_t> ownRequest = Packet(Localhost, Localhost, EchoOf(OurIdentifier(), 8));
+    const std::vector<uint8_t> othersReply = Packet(Localhost, Localhost, EchoOf(static_cast<uint16_t>(OurIdentifier() ^ 0x5555), 0));
+    const std::vector<uint8_t> unreachable = Packet(0x0A000001, Localhost, UnreachableAbout(Localhost, OurIdentifier()));
+    const Case cases[] = {
+        {"nothing", {}, 6, 501},
+        {"our reply at once", {{ours, 0}}, 0, 0},
+        {"our reply after our own request and another process's reply", {{ownRequest, 0}, {othersReply, 100}, {ours, 300}}, 0, 300},
+        {"our reply at the end of the window", {{ours, 500}}, 0, 500},
+        {"our reply just too late", {{ours, 501}}, 6, 501},
+        {"unreachable first", {{unreachable, 10}, {ours, 20}}, 6, 10},
+        {"unrelated packets only", {{othersReply, 100}, {ownRequest, 200}}, 6, 501},
+    };
+    for (const Case& c : cases) {
+        ScriptedIcmp icmp(platform);
+        icmp.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+        EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), c.code) << c.name;
+        EXPECT_EQ(icmp.clock.Peek(), c.endsAtMs) << c.name;
+    }
+}
+
 // The real probe.  A probe that could not open its raw socket answers 3.
 int32_t ProbeOrSkip(uint32_t address, bool& skipped) {
     const int32_t code = SetBoardAttr(PELMORA_PROBE_INDEX, 4, address);
@@ -134,30 +286,24 @@ int32_t ProbeOrSkip(uint32_t address, bool& skipped) {
     return code;
 }
 
-TEST(EchoProbe, LocalhostAnswers) {
+TEST_F(EchoProbe, LocalhostAnswers) {
     bool skipped = false;
-    const uint16_t before = NextProbeSequence();
     const int32_t code = ProbeOrSkip(Localhost, skipped);
     if (skipped) GTEST_SKIP() << "no raw ICMP socket for this process (needs root or CAP_NET_RAW): probe answered 3";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(NextProbeSequence(), static_cast<uint16_t>(before + 1));
     // Again, and at another loopback address, which the host answers too.
     EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 0);
     EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, 0x7F000042), 0);
-    EXPECT_EQ(NextProbeSequence(), static_cast<uint16_t>(before + 3));
+    EXPECT_EQ(platform.LayerStarts(), 3);
+    EXPECT_EQ(platform.LayerEnds(), 3);
 }
 
-TEST(EchoProbe, OnlyType4AtTheProbeIndexProbes) {
-    const uint16_t before = NextProbeSequence();
-    for (int32_t type : {0, 3, 5, 210, 430, -1}) {
-        EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, type, Localhost), 0) << type;
-    }
-    EXPECT_EQ(NextProbeSequence(), before) << "no request was sent";
-}
-
-// Without a free descriptor no socket can be created: the probe answers 3
-// and takes no sequence number.
-TEST(EchoProbe, NoSocketAnswers3AndTakesNoNumber) {
+// Without a free descriptor no socket can be created: the probe answers 3.
+TEST_F(EchoProbe, NoSocketAnswers3) {
+    // One probe beforehand: the undefined-behaviour checker of the sanitizer
+    // build needs a descriptor the first time it checks the dynamic type of
+    // the platform, and there will be none.
+    SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowestFree = fcntl(0, F_DUPFD, 0);
@@ -166,14 +312,12 @@ TEST(EchoProbe, NoSocketAnswers3AndTakesNoNumber) {
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const uint16_t before = NextProbeSequence();
-    const int32_t code = EchoProbe(Localhost);
+    const int32_t code = SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(NextProbeSequence(), before);
 }
 
-TEST(EchoProbe, ProcessIdentifierIsTheLow16BitsOfThePid) {
+TEST(EchoProbeIdentity, ProcessIdentifierIsTheLow16BitsOfThePid) {
     EXPECT_EQ(platform::CurrentProcessId(), static_cast<uint32_t>(getpid()));
 }
 

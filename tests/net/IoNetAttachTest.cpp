@@ -9,7 +9,8 @@
 #include "board/FaultFlags.h"
 #include "ionet/LoopbackBinding.h"
 #include "net/IoNetProtocol.h"
-#include "net/UdpIoNetBoard.h"
+#include "net/IoNetBoard.h"
+#include "platform/OsSocket.h"
 #include "pelmora.h"
 #include "support/LoadedLibrary.h"
 
@@ -22,9 +23,9 @@ using IoNetAttach = LoadedLibrary;
 
 TEST_F(IoNetAttach, BothTypesAttachWithoutSendingAnything) {
     // The unit's port, held by a socket that listens only.
-    platform::SocketLayer layer;
+    platform::OsSocketLayer layer;
     uint32_t unit = 0;
-    platform::Socket listener = sim::BindFreeLoopback(IoNetUnitPort, unit);
+    platform::OsSocket listener = sim::BindFreeLoopback(IoNetUnitPort, unit);
     ASSERT_TRUE(listener.Valid());
     for (int32_t type : {430, 431}) {
         ASSERT_EQ(SetBoardAttr(4, type, unit), 1) << type;
@@ -61,11 +62,35 @@ TEST_F(IoNetAttach, NoSocketIsAnOpenFault) {
 // A local address that is not this host's cannot be bound (binding sends
 // nothing).  192.0.2.1 is reserved for documentation.
 TEST(IoNetConstruction, ABindFailureIsAnAttachFault) {
-    UdpIoNetBoard board(*FindBoardType(431), Unit, 0xC0000201);
-    EXPECT_EQ(board.FaultWord(), FaultFlags::AttachFault);
-    UdpIoNetBoard good(*FindBoardType(431), Unit, 0);
-    EXPECT_EQ(good.FaultWord(), 0u);
-    EXPECT_EQ(good.RequestSequence(), 0);
+    TestPlatform platform;
+    {
+        IoNetBoard board(platform, *FindBoardType(431), Unit, 0xC0000201);
+        EXPECT_EQ(board.FaultWord(), FaultFlags::AttachFault);
+        IoNetBoard good(platform, *FindBoardType(431), Unit, 0);
+        EXPECT_EQ(good.FaultWord(), 0u);
+        EXPECT_EQ(platform.LayerStarts(), 2);
+        EXPECT_EQ(platform.LayerEnds(), 0);
+    }
+    EXPECT_EQ(platform.LayerEnds(), 2) << "each board ends its own use of the socket layer";
+}
+
+// What the socket layer grants decides whether a board can open at all.
+TEST(IoNetConstruction, ASocketLayerThatIsTooOldOrTooSmallIsAnOpenFault) {
+    struct Case {
+        platform::SocketLayerGrant grant;
+        uint32_t faults;
+    };
+    for (const Case& c : {Case{{false, 0, 0}, FaultFlags::OpenFault}, Case{{true, 0x0100, 100}, FaultFlags::OpenFault},
+                          Case{{true, 0x0101, 3}, FaultFlags::OpenFault}, Case{{true, 0x0101, 4}, 0u},
+                          Case{{true, 0x0202, 32767}, 0u}}) {
+        TestPlatform platform;
+        platform.layerGrant = c.grant;
+        {
+            IoNetBoard board(platform, *FindBoardType(430), Unit, 0);
+            EXPECT_EQ(board.FaultWord(), c.faults) << c.grant.version << " " << c.grant.maxSockets;
+        }
+        EXPECT_EQ(platform.LayerEnds(), c.grant.started ? 1 : 0) << "only a started layer is ended";
+    }
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ TEST_F(IoNetOverUdp, ASilentUnitCostsThreeTriesThenSilenceUntilResetBoard) {
 TEST_F(IoNetOverUdp, AUnitThatIsSwitchedOffStillAttaches) {
     // A loopback address whose unit port is held by a socket nobody reads.
     uint32_t address = 0;
-    platform::SocketLayer layer;
-    platform::Socket deaf = sim::BindFreeLoopback(IoNetUnitPort, address);
+    platform::OsSocketLayer layer;
+    platform::OsSocket deaf = sim::BindFreeLoopback(IoNetUnitPort, address);
     ASSERT_TRUE(deaf.Valid());
     ASSERT_EQ(SetBoardAttr(Slot, 430, address), 1);
     EXPECT_EQ(GetFaultFlags(Slot), 0u);

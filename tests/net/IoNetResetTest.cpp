@@ -38,8 +38,8 @@ public:
 TEST(IoNetReset, AHealthyModuleResetsInOneAttempt) {
     ModuleBus bus(431);
     DirectIoNetBoard board(431, &bus);
-    board.ResetBoard();
-    EXPECT_EQ(board.FaultWord(), 0u);
+    board->ResetBoard();
+    EXPECT_EQ(board->FaultWord(), 0u);
     ASSERT_FALSE(board.sent.empty());
     EXPECT_EQ(AfterSequence(board.sent[0].bytes), "0A 30 75 04 B1 02 00 02 B1 02 04 B5 02 00 02 B5 02");
     EXPECT_EQ(bus.Module(0).Counters().resets, 1);
@@ -61,8 +61,8 @@ TEST_P(IoNetResetFailure, BothAttemptsFailingRaiseTheFirstAttemptsBits) {
     ModuleBus bus(430);
     bus.Module(0).InjectFault(c.fault);
     DirectIoNetBoard board(430, &bus);
-    board.ResetBoard();
-    EXPECT_EQ(board.FaultWord(), c.faults);
+    board->ResetBoard();
+    EXPECT_EQ(board->FaultWord(), c.faults);
     EXPECT_EQ(board.sent.front().bytes[2], 0x0A);
     // Both attempts wrote the reset command.
     int resetRequests = 0;
@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IoNetReset, ASecondAttemptASecondLaterMayStillSucceed) {
     LosingResetBus bus(430, 1);
     DirectIoNetBoard board(430, &bus);
-    board.ResetBoard();
-    EXPECT_EQ(board.FaultWord(), 0u);
+    board->ResetBoard();
+    EXPECT_EQ(board->FaultWord(), 0u);
 
     // Find the two reset requests: the second starts a second or more after
     // the last request of the first attempt.
@@ -107,8 +107,8 @@ TEST(IoNetReset, OneModuleThatIgnoresTheResetFailsTheAttempt) {
     ModuleBus bus(431);
     bus.Module(1).InjectFault(FirmwareFault::ResetIgnored);
     DirectIoNetBoard board(431, &bus);
-    board.ResetBoard();
-    EXPECT_EQ(board.FaultWord(), FaultFlags::ResetFault);
+    board->ResetBoard();
+    EXPECT_EQ(board->FaultWord(), FaultFlags::ResetFault);
 }
 
 TEST(IoNetReset, TheResetGivesABlockedBoardANewChance) {
@@ -116,25 +116,25 @@ TEST(IoNetReset, TheResetGivesABlockedBoardANewChance) {
     bus.Module(0).SetFirmwareVersion(0x0311);
     DirectIoNetBoard board(430, &bus);
     board.deliver = [](Datagram, std::deque<Datagram>&) {};  // the unit is gone
-    EXPECT_EQ(board.GetFWVersion(), 0);
-    ASSERT_EQ(board.FaultWord(), FaultFlags::NetFault);
+    EXPECT_EQ(board->GetFWVersion(), 0);
+    ASSERT_EQ(board->FaultWord(), FaultFlags::NetFault);
 
     board.deliver = nullptr;  // and back
-    EXPECT_EQ(board.GetFWVersion(), 0) << "still blocked";
-    board.ResetState();
-    EXPECT_EQ(board.FaultWord(), FaultFlags::NetFault) << "ResetState alone keeps NetFault";
-    board.ResetBoard();
-    EXPECT_EQ(board.FaultWord(), 0u);
-    EXPECT_EQ(board.GetFWVersion(), 0x0311);
+    EXPECT_EQ(board->GetFWVersion(), 0) << "still blocked";
+    board->ResetState();
+    EXPECT_EQ(board->FaultWord(), FaultFlags::NetFault) << "ResetState alone keeps NetFault";
+    board->ResetBoard();
+    EXPECT_EQ(board->FaultWord(), 0u);
+    EXPECT_EQ(board->GetFWVersion(), 0x0311);
 }
 
 TEST(IoNetReset, AResetOfADeadUnitLeavesItBlocked) {
     DirectIoNetBoard board(430, nullptr);
-    board.ResetBoard();
-    EXPECT_NE(board.FaultWord() & FaultFlags::NetFault, 0u);
-    EXPECT_NE(board.FaultWord() & FaultFlags::ResetFault, 0u);
+    board->ResetBoard();
+    EXPECT_NE(board->FaultWord() & FaultFlags::NetFault, 0u);
+    EXPECT_NE(board->FaultWord() & FaultFlags::ResetFault, 0u);
     const std::size_t sent = board.sent.size();
-    board.GetFWVersion();
+    board->GetFWVersion();
     EXPECT_EQ(board.sent.size(), sent);
 }
 

@@ -1,17 +1,21 @@
-// Loads the library (16 placeholders) for the life of a test, and unloads
-// it afterwards, as the OS loader does for the shared library.
+// Loads the library (16 placeholders) on a test platform for the life of a
+// test, and unloads it afterwards, as the OS loader does for the shared
+// library.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "TestPlatform.h"
 #include "api/Library.h"
 
 namespace pelmora::test {
 
 class LoadedLibrary : public ::testing::Test {
 protected:
-    void SetUp() override { LibraryLoad(); }
+    void SetUp() override { LibraryLoad(platform); }
     void TearDown() override { LibraryUnload(); }
+
+    TestPlatform platform;
 };
 
 }  // namespace pelmora::test

@@ -7,31 +7,26 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/Clock.h"
-
 namespace pelmora::test {
 
-class SteppingClock final : public platform::Clock {
+class SteppingClock {
 public:
     explicit SteppingClock(int64_t startMs = 0, int64_t stepMs = 1) : nowMs(startMs), step(stepMs) {}
-    int64_t NowMs() override { return nowMs.fetch_add(step); }
-    void SleepMs(uint32_t ms) override { nowMs += ms; }
+    int64_t NowMs() { return nowMs.fetch_add(step); }
+    void SleepMs(uint32_t ms) {
+        nowMs += ms;
+        slept += ms;
+    }
     void Advance(int64_t ms) { nowMs += ms; }
     void SetStep(int64_t ms) { step = ms; }
     int64_t Peek() const { return nowMs; }
+    // Milliseconds slept in all, by every sleeper.
+    int64_t Slept() const { return slept; }
 
 private:
     std::atomic<int64_t> nowMs;
     std::atomic<int64_t> step;
-};
-
-// Installs a clock for the boards built while it lives.
-class ScopedClock {
-public:
-    explicit ScopedClock(platform::Clock& clock) { platform::InstallClock(&clock); }
-    ~ScopedClock() { platform::InstallClock(nullptr); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
+    std::atomic<int64_t> slept{0};
 };
 
 }  // namespace pelmora::test

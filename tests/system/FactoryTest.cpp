@@ -78,7 +78,7 @@ TEST_F(Factory, EveryTypeAttachesAtOnceAndUnloadReleasesEverything) {
     EXPECT_EQ(driver.Registrations(), 0u);
     units.clear();
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "every socket is closed";
-    LibraryLoad();  // for the fixture's own unload
+    LibraryLoad(platform);  // for the fixture's own unload
 }
 
 TEST_F(Factory, UnloadAfterBoardsInSlotsThreeAndSevenReleasesBoth) {
@@ -94,7 +94,7 @@ TEST_F(Factory, UnloadAfterBoardsInSlotsThreeAndSevenReleasesBoth) {
     EXPECT_EQ(driver.OpenHandles(), 0);
     EXPECT_EQ(driver.Registrations(), 0u);
     EXPECT_EQ(OpenDescriptors(), descriptors);
-    LibraryLoad();
+    LibraryLoad(platform);
     for (int32_t index = 0; index < 16; ++index) EXPECT_EQ(GetFaultFlags(index), 0x58u);
 }
 

@@ -92,6 +92,16 @@ std::string StatusNames(int32_t status) {
     return out.empty() ? "none" : out;
 }
 
+const char* BoardKindName(BoardKind kind) {
+    switch (kind) {
+        case BoardKind::Port: return "port";
+        case BoardKind::Pci: return "PCI";
+        case BoardKind::IoNet: return "IoNet";
+        case BoardKind::Alt: return "alternate";
+    }
+    return "?";
+}
+
 const char* AddressMeaning(BoardKind kind) {
     switch (kind) {
         case BoardKind::Port:

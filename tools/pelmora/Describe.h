@@ -17,6 +17,8 @@ std::string FaultAdvice(uint32_t faults);
 // "ready | reply waiting | HiSpeedOn", or "none".
 std::string StatusNames(int32_t status);
 
+// "port", "PCI", "IoNet" or "alternate", as the tool names the kinds.
+const char* BoardKindName(BoardKind kind);
 // What `address` means for a kind, for help texts.
 const char* AddressMeaning(BoardKind kind);
 // Parses an address as typed for a board kind: 0x300 or 768 for ports,

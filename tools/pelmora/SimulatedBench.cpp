@@ -1,6 +1,7 @@
 #include "SimulatedBench.h"
 
 #include "Describe.h"
+#include "ToolPlatform.h"
 #include "ionet/LoopbackBinding.h"
 #include "pelmora.h"
 
@@ -29,7 +30,7 @@ SimulatedBench::~SimulatedBench() {
     if (driver || !units.empty()) {
         for (uint32_t slot = 0; slot < 16; ++slot) SetBoardAttr(slot, 0, 0);
     }
-    plug.reset();
+    ToolPlatform().UseDriver(nullptr);
 }
 
 int16_t SimulatedBench::PatternCount(const BoardTypeInfo& type, int channel) {
@@ -43,7 +44,7 @@ int16_t SimulatedBench::PatternCount(const BoardTypeInfo& type, int channel) {
 void SimulatedBench::PlugDriver() {
     if (driver) return;
     driver = std::make_unique<sim::SimDriver>();
-    plug = std::make_unique<sim::DriverPlug>(*driver);
+    ToolPlatform().UseDriver(driver.get());
 }
 
 std::optional<SimulatedBench::Placed> SimulatedBench::Place(const BoardTypeInfo& type, uint32_t address,

@@ -1,7 +1,7 @@
 // The simulated bench inside the tool: a simulated kernel driver with port
 // boards and PCI cards on its bus, and simulated IoNet units on loopback
-// addresses, so that every command works without hardware.  Nothing is
-// plugged in until the first board is placed.
+// addresses, so that every command works without hardware.  The driver is
+// given to the tool's platform when the first local-bus board is placed.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +47,6 @@ private:
     void PlugDriver();
 
     std::unique_ptr<sim::SimDriver> driver;
-    std::unique_ptr<sim::DriverPlug> plug;
     std::deque<std::unique_ptr<sim::BoardFirmware>> firmware;
     std::deque<std::unique_ptr<sim::SimPciCard>> cards;
     std::deque<std::unique_ptr<sim::SimulatedIoNetUnit>> units;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "ToolPlatform.h"
 #include "api/Library.h"
 
 namespace {
@@ -23,7 +24,7 @@ const char* const Usage =
 
 // The library's board table lives as long as the program.
 struct LoadedLibrary {
-    LoadedLibrary() { pelmora::LibraryLoad(); }
+    LoadedLibrary() { pelmora::LibraryLoad(pelmora::tool::ToolPlatform()); }
     ~LoadedLibrary() { pelmora::LibraryUnload(); }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;

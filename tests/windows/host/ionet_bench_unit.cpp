@@ -62,9 +62,9 @@ int ServeBench(Clock::time_point deadline) {
 }
 
 int StaySilent(Clock::time_point deadline) {
-    pelmora::platform::SocketLayer layer;
+    pelmora::platform::OsSocketLayer layer;
     uint32_t address = 0;
-    pelmora::platform::Socket socket = pelmora::sim::BindFreeLoopback(pelmora::IoNetUnitPort, address);
+    pelmora::platform::OsSocket socket = pelmora::sim::BindFreeLoopback(pelmora::IoNetUnitPort, address);
     if (!layer.Started() || !socket.Valid()) {
         std::fprintf(stderr, "ionet_bench_unit: no loopback address could be bound\n");
         return 1;

@@ -1,4 +1,4 @@
-// BSD sockets half of the socket seam.  There is no socket layer to start:
+// BSD sockets half of the OS sockets.  There is no socket layer to start:
 // it reports version 1.1 and the process's descriptor limit.
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 
-#include "platform/Socket.h"
+#include "platform/OsSocket.h"
 
 namespace pelmora::platform {
 
@@ -58,36 +58,38 @@ bool Wait(int fd, bool forWriting, uint32_t limitUs) {
 
 }  // namespace
 
-SocketLayer::SocketLayer() {
-    started = true;
-    version = Version11;
+SocketLayerGrant OsSocketLayer::Start() {
+    SocketLayerGrant grant;
+    grant.started = true;
+    grant.version = Version11;
     const long open = sysconf(_SC_OPEN_MAX);
-    maxSockets = open > 0 ? static_cast<uint32_t>(open) : 0x7FFFu;
+    grant.maxSockets = open > 0 ? static_cast<uint32_t>(open) : 0x7FFFu;
+    return grant;
 }
 
-SocketLayer::~SocketLayer() = default;
+void OsSocketLayer::End() {}
 
-Socket Socket::Open(SocketKind kind) {
+OsSocket OsSocket::Open(SocketKind kind) {
     const int fd = kind == SocketKind::Udp ? socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)
                                            : socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-    if (fd < 0) return Socket();
-    return Socket(static_cast<std::uintptr_t>(fd));
+    if (fd < 0) return OsSocket();
+    return OsSocket(static_cast<std::uintptr_t>(fd));
 }
 
-void Socket::Close() {
+void OsSocket::Close() {
     if (!Valid()) return;
     close(Fd(handle));
     handle = InvalidHandle;
 }
 
-BindResult Socket::Bind(Ipv4Endpoint local) {
+BindResult OsSocket::Bind(Ipv4Endpoint local) {
     if (!Valid()) return BindResult::Failed;
     const sockaddr_in sa = ToSockaddr(local);
     if (bind(Fd(handle), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return BindResult::Bound;
     return errno == EADDRINUSE ? BindResult::AddressInUse : BindResult::Failed;
 }
 
-Ipv4Endpoint Socket::LocalEndpoint() const {
+Ipv4Endpoint OsSocket::LocalEndpoint() const {
     if (!Valid()) return {};
     sockaddr_in sa{};
     socklen_t length = sizeof sa;
@@ -95,13 +97,13 @@ Ipv4Endpoint Socket::LocalEndpoint() const {
     return FromSockaddr(sa);
 }
 
-bool Socket::SetSendTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Fd(handle), SO_SNDTIMEO, ms); }
-bool Socket::SetReceiveTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Fd(handle), SO_RCVTIMEO, ms); }
+bool OsSocket::SetSendTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Fd(handle), SO_SNDTIMEO, ms); }
+bool OsSocket::SetReceiveTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Fd(handle), SO_RCVTIMEO, ms); }
 
-bool Socket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), true, limitUs); }
-bool Socket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), false, limitUs); }
+bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), true, limitUs); }
+bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), false, limitUs); }
 
-int32_t Socket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
+int32_t OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
     if (!Valid()) return -1;
     const sockaddr_in sa = ToSockaddr(to);
     const ssize_t n =
@@ -109,7 +111,7 @@ int32_t Socket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
     return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
-int32_t Socket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
+int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
     if (!Valid()) return -1;
     sockaddr_in sa{};
     iovec part{buffer.data(), buffer.size()};

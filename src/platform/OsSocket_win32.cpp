@@ -1,10 +1,10 @@
-// Windows Sockets half of the socket seam.  Every SocketLayer object is one
+// Windows Sockets half of the OS sockets.  Every start of the layer is one
 // WSAStartup asking for version 1.1, ended by its own WSACleanup, so the
 // layer stays up while any board or probe still uses it.
 #include <winsock2.h>
 
 
-#include "platform/Socket.h"
+#include "platform/OsSocket.h"
 
 namespace pelmora::platform {
 
@@ -47,40 +47,40 @@ bool Wait(SOCKET s, bool forWriting, uint32_t limitUs) {
 
 }  // namespace
 
-SocketLayer::SocketLayer() {
+SocketLayerGrant OsSocketLayer::Start() {
+    SocketLayerGrant grant;
     WSADATA data{};
-    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return;
-    started = true;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return grant;
+    grant.started = true;
     // wVersion holds the major version in its low byte.
-    version = static_cast<uint16_t>(LOBYTE(data.wVersion) << 8 | HIBYTE(data.wVersion));
-    maxSockets = data.iMaxSockets;
+    grant.version = static_cast<uint16_t>(LOBYTE(data.wVersion) << 8 | HIBYTE(data.wVersion));
+    grant.maxSockets = data.iMaxSockets;
+    return grant;
 }
 
-SocketLayer::~SocketLayer() {
-    if (started) WSACleanup();
-}
+void OsSocketLayer::End() { WSACleanup(); }
 
-Socket Socket::Open(SocketKind kind) {
+OsSocket OsSocket::Open(SocketKind kind) {
     const SOCKET s = kind == SocketKind::Udp ? socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)
                                              : socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-    if (s == INVALID_SOCKET) return Socket();
-    return Socket(static_cast<std::uintptr_t>(s));
+    if (s == INVALID_SOCKET) return OsSocket();
+    return OsSocket(static_cast<std::uintptr_t>(s));
 }
 
-void Socket::Close() {
+void OsSocket::Close() {
     if (!Valid()) return;
     closesocket(Raw(handle));
     handle = InvalidHandle;
 }
 
-BindResult Socket::Bind(Ipv4Endpoint local) {
+BindResult OsSocket::Bind(Ipv4Endpoint local) {
     if (!Valid()) return BindResult::Failed;
     const sockaddr_in sa = ToSockaddr(local);
     if (bind(Raw(handle), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return BindResult::Bound;
     return WSAGetLastError() == WSAEADDRINUSE ? BindResult::AddressInUse : BindResult::Failed;
 }
 
-Ipv4Endpoint Socket::LocalEndpoint() const {
+Ipv4Endpoint OsSocket::LocalEndpoint() const {
     if (!Valid()) return {};
     sockaddr_in sa{};
     int length = sizeof sa;
@@ -88,13 +88,13 @@ Ipv4Endpoint Socket::LocalEndpoint() const {
     return FromSockaddr(sa);
 }
 
-bool Socket::SetSendTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Raw(handle), SO_SNDTIMEO, ms); }
-bool Socket::SetReceiveTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Raw(handle), SO_RCVTIMEO, ms); }
+bool OsSocket::SetSendTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Raw(handle), SO_SNDTIMEO, ms); }
+bool OsSocket::SetReceiveTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Raw(handle), SO_RCVTIMEO, ms); }
 
-bool Socket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), true, limitUs); }
-bool Socket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), false, limitUs); }
+bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), true, limitUs); }
+bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), false, limitUs); }
 
-int32_t Socket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
+int32_t OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
     if (!Valid()) return -1;
     const sockaddr_in sa = ToSockaddr(to);
     const int n = sendto(Raw(handle), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
@@ -102,7 +102,7 @@ int32_t Socket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
     return n == SOCKET_ERROR ? -1 : n;
 }
 
-int32_t Socket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
+int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
     if (!Valid()) return -1;
     sockaddr_in sa{};
     int length = sizeof sa;

@@ -1,0 +1,69 @@
+// An IPv4 socket as the network boards and the echo probe use it: UDP
+// datagrams to and from a unit, or raw ICMP packets for the probe.  The
+// platform hands them out (Platform::OpenSocket); every wait a socket makes
+// is bounded by a deadline on the platform's clock, so that a platform of
+// simulated time can answer "nothing arrived in time" at once.
+//
+// Addresses cross this interface in host byte order (first octet of the
+// dotted text in the most significant byte).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/Deadline.h"
+
+namespace pelmora::platform {
+
+struct Ipv4Endpoint {
+    uint32_t address = 0;  // host byte order
+    uint16_t port = 0;
+};
+
+// What one start of the socket layer granted.
+struct SocketLayerGrant {
+    bool started = false;
+    uint16_t version = 0;     // major * 256 + minor
+    uint32_t maxSockets = 0;  // sockets one process may hold
+};
+
+enum class SocketKind : uint8_t {
+    Udp,      // IPv4 datagram socket, UDP protocol
+    RawIcmp,  // IPv4 raw socket, ICMP protocol: received packets start with the IPv4 header
+};
+
+enum class BindResult : uint8_t { Bound, AddressInUse, Failed };
+
+struct Received {
+    enum class Outcome : uint8_t {
+        Datagram,  // `length` bytes from `from` are in the buffer
+        TimedOut,  // nothing arrived before the deadline expired
+        Failed,    // the receive failed, or the datagram did not fit the buffer
+    };
+    Outcome outcome = Outcome::TimedOut;
+    std::size_t length = 0;
+    Ipv4Endpoint from;
+};
+
+class DatagramSocket {
+public:
+    virtual ~DatagramSocket() = default;
+
+    virtual BindResult Bind(Ipv4Endpoint local) = 0;
+    // The bound local endpoint; address and port 0 when unknown.
+    virtual Ipv4Endpoint LocalEndpoint() const = 0;
+
+    // The socket-level time-outs of blocking calls (the probe sets them).
+    virtual bool SetSendTimeoutMs(uint32_t ms) = 0;
+    virtual bool SetReceiveTimeoutMs(uint32_t ms) = 0;
+
+    // Sends one datagram to `to`, waiting for the socket to take it until
+    // `deadline` expires at the latest.  The bytes accepted, or -1 when the
+    // socket did not take the datagram in time or the send failed.
+    virtual int32_t SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) = 0;
+    // Receives one datagram that is delivered before `deadline` expires.
+    virtual Received ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) = 0;
+};
+
+}  // namespace pelmora::platform

@@ -1,0 +1,35 @@
+#include "platform/OsPlatform.h"
+
+#include <new>
+
+#include "platform/NeverDestroyed.h"
+#include "platform/OsClock.h"
+#include "platform/OsDriverDevice.h"
+#include "platform/OsSocket.h"
+
+namespace pelmora::platform {
+
+OsPlatform::OsPlatform() : epochMs(MonotonicMs()) {}
+
+int64_t OsPlatform::NowMs() { return MonotonicMs() - epochMs; }
+
+void OsPlatform::SleepMs(uint32_t ms) { SleepMilliseconds(ms); }
+
+DriverDevice& OsPlatform::Driver() { return OsDriverDevice(); }
+
+SocketLayerGrant OsPlatform::StartSocketLayer() { return OsSocketLayer::Start(); }
+
+void OsPlatform::EndSocketLayer() { OsSocketLayer::End(); }
+
+std::unique_ptr<DatagramSocket> OsPlatform::OpenSocket(SocketKind kind) {
+    OsSocket s = OsSocket::Open(kind);
+    if (!s.Valid()) return nullptr;
+    return std::unique_ptr<DatagramSocket>(new (std::nothrow) OsSocket(std::move(s)));
+}
+
+OsPlatform& SystemPlatform() {
+    static NeverDestroyed<OsPlatform> platform;
+    return *platform;
+}
+
+}  // namespace pelmora::platform
