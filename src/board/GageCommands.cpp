@@ -2,6 +2,7 @@
 // (written with read-back), span, tare, zero, coefficients; and Calibrate,
 // which every board runs.
 #include "board/StdBoard.h"
+#include "convert/FloatBits.h"
 #include "convert/SensorTypeTable.h"
 #include "convert/WireFormat.h"
 #include "platform/Deadline.h"
@@ -79,8 +80,9 @@ void StdBoard::SetGageCal(int16_t channel, double value, int16_t word) {
         PutByte(static_cast<uint8_t>(Op(OpGetGageCal) | ch));
         ReceiveReply(GageCalReplyBytes);
         SendCommand();
-        // Only a value that WireFloat holds exactly can be confirmed.
-        if (ReadWireFloat() == value && ReadLE16() == static_cast<uint16_t>(word)) return;
+        // Only a value that WireFloat holds exactly can be confirmed (a NaN
+        // never is, and is not compared: that could raise an exception).
+        if (fp::EqualNumbers(ReadWireFloat(), value) && ReadLE16() == static_cast<uint16_t>(word)) return;
     }
     // Three unconfirmed writes end silently: the board keeps what it took.
 }
@@ -89,7 +91,8 @@ double Board::Calibrate(int16_t channel, uint8_t mode, double value) {
     if (!CheckChannel(channel)) return 0.0;
     // Types 42 and 43 divide by their plain scale: the curve is not applied.
     const double unitsPerCount = SensorTypeOf(Record(channel).sensorType).unitsPerCount;
-    const int16_t count = SaturateToInt16(value / unitsPerCount);
+    // SaturateToInt16(value / unitsPerCount), without a quotient that overflows.
+    const int16_t count = SaturateQuotientToInt16(value, unitsPerCount);
     BeginCommand();
     int16_t ch = channel;
     SelectChannel(ch);

@@ -1,7 +1,8 @@
 #include "bus/AltBoard.h"
 
-#include <cmath>
+#include <optional>
 
+#include "convert/FloatBits.h"
 #include "convert/SensorTypeTable.h"
 #include "convert/WireFormat.h"
 
@@ -19,10 +20,9 @@ constexpr double MantissaScale = 0.000030517578125;  // 2^-15: keeps the mantiss
 // Truncates toward zero and keeps the low 16 bits as a two's-complement
 // number; what has no 64-bit integer value (not finite, too large) is 0.
 int16_t TruncateToInt16(double v) {
-    constexpr double Int64Limit = 9223372036854775808.0;  // 2^63
-    if (!std::isfinite(v) || v >= Int64Limit || v < -Int64Limit) return 0;
-    const auto whole = static_cast<int64_t>(v);
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(whole) & 0xFFFFu));
+    const std::optional<int64_t> whole = fp::TruncateToInt64(v);
+    if (!whole) return 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(*whole) & 0xFFFFu));
 }
 
 }  // namespace
@@ -89,9 +89,19 @@ void AltBoard::SetGageSpan(int16_t channel, int16_t span) {
     const double reading = GetSensorData(channel);
     ChannelRecord& record = Record(channel);
     const int32_t present = static_cast<int32_t>(record.gainMultiplier) * record.gainMantissa;
-    const double gain = static_cast<double>(span) / (reading - zeroReading) * present;
-    record.gainMultiplier = TruncateToInt16(gain * MantissaScale + 1.0);
-    record.gainMantissa = TruncateToInt16(gain / record.gainMultiplier);
+    // Both readings are conversions of 16-bit counts: finite, and when they
+    // differ, far enough apart for every step below to stay finite.  Equal
+    // readings (a division by zero) and a multiplier of 0 give factors of 0,
+    // and are not divided by.
+    const double difference = reading - zeroReading;
+    if (difference == 0.0) {
+        record.gainMultiplier = 0;
+        record.gainMantissa = 0;
+    } else {
+        const double gain = static_cast<double>(span) / difference * present;
+        record.gainMultiplier = TruncateToInt16(gain * MantissaScale + 1.0);
+        record.gainMantissa = record.gainMultiplier == 0 ? int16_t{0} : TruncateToInt16(gain / record.gainMultiplier);
+    }
 
     const uint8_t code =
         IsSensorType(record.sensorType) ? SensorCodes()[static_cast<std::size_t>(record.sensorType)] : Unsupported;

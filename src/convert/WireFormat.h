@@ -7,7 +7,8 @@
 //   byte 1  mantissa bits 15..8
 //   byte 2  bit 7 sign (1 = negative), bits 6..0 mantissa bits 22..16
 //   byte 3  exponent E; value = +-M x 2^(E - 152), M = 0x800000 | bits 22..0
-// Encoding truncates the mantissa; nothing here rounds to nearest.
+// Encoding truncates the mantissa; nothing here rounds to nearest.  No
+// operation here raises a floating-point exception, for any argument.
 #pragma once
 
 #include <array>
@@ -23,5 +24,9 @@ WireFloatBytes EncodeWireFloat(double x);
 // Double to signed 16-bit count: saturates at both ends, NaN gives -32768,
 // the fraction is discarded.
 int16_t SaturateToInt16(double x);
+
+// SaturateToInt16(x / divisor) for a positive, finite divisor (a sensor
+// type's units per count), without a quotient that could overflow.
+int16_t SaturateQuotientToInt16(double x, double divisor);
 
 }  // namespace pelmora

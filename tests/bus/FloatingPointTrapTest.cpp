@@ -1,0 +1,156 @@
+// The commands that carry doubles, on simulated boards, with the
+// invalid-operation, division-by-zero and overflow exceptions unmasked as a
+// host program may have them: Calibrate, the coefficients and the gage
+// calibration value on a standard board, and the span, zero and coefficients
+// of the alternate set.  No argument raises an exception, and each gives
+// the safe answer the library has for it.
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "BusBench.h"
+#include "bus/AltBoard.h"
+#include "convert/SensorTypeTable.h"
+#include "support/FpTraps.h"
+#include "support/HostileDoubles.h"
+
+namespace pelmora::test {
+namespace {
+
+using hostile::CountOf;
+using hostile::WireReadBackOf;
+
+constexpr uint32_t Base = 0x300;
+constexpr int16_t GageType = 26;  // 1.0 per count
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class FloatingPointTraps : public BusBench {
+protected:
+    sim::BoardFirmware& Attached(int16_t type) {
+        const uint32_t base = Base + 0x10 * boardsPlaced++;
+        sim::BoardFirmware& fw = AddPortBoard(type, base);
+        EXPECT_EQ(SetBoardAttr(0, type, base), 1);
+        ResetBoard(0);
+        EXPECT_EQ(GetFaultFlags(0), 0u);
+        fw.ClearLog();
+        return fw;
+    }
+    static const ChannelRecord& Record(int16_t channel) { return SlotBoard(0).Channel(channel); }
+
+private:
+    uint32_t boardsPlaced = 0;
+};
+
+TEST_F(FloatingPointTraps, CalibrateSendsTheSaturatedCountOfEveryHostileValue) {
+    sim::BoardFirmware& fw = Attached(213);
+    for (const hostile::Double& h : hostile::Doubles) {
+        SCOPED_TRACE(h.name);
+        double word = 0.0;
+        double wire = 0.0;
+        std::array<int16_t, 2> sent{};
+        EXPECT_TRUE(RunsWithoutFpTrap([&] {
+            word = Calibrate(0, 1, 3, h.value);  // the board echoes the count as a word ...
+            sent[0] = fw.LastCalibrate().count;
+            wire = Calibrate(0, 1, 1, h.value);  // ... and as a WireFloat
+            sent[1] = fw.LastCalibrate().count;
+        }));
+        EXPECT_EQ(sent, (std::array<int16_t, 2>{CountOf(h.kind), CountOf(h.kind)}));
+        EXPECT_EQ(word, CountOf(h.kind));
+        EXPECT_EQ(wire, CountOf(h.kind));
+    }
+    EXPECT_EQ(GetFaultFlags(0), 0u);
+}
+
+TEST_F(FloatingPointTraps, CoefficientsAndGageValuesOfEveryHostileValue) {
+    sim::BoardFirmware& fw = Attached(213);
+    for (const hostile::Double& h : hostile::Doubles) {
+        SCOPED_TRACE(h.name);
+        double readValue = -1.0;
+        int16_t readWord = 0;
+        EXPECT_TRUE(RunsWithoutFpTrap([&] {
+            SetCoefficients(0, 2, h.value, 1.0, h.value);
+            SetGageCal(0, 3, h.value, 0x1234);  // compared with its read-back
+            GetGageCal(0, 3, &readValue, &readWord);
+        }));
+        const std::array<double, 3> coefficients = fw.Channel(2).coefficients;
+        EXPECT_TRUE(SameBits(coefficients[0], WireReadBackOf(h.kind))) << coefficients[0];
+        EXPECT_EQ(coefficients[1], 1.0);
+        EXPECT_TRUE(SameBits(coefficients[2], WireReadBackOf(h.kind))) << coefficients[2];
+        EXPECT_TRUE(SameBits(readValue, WireReadBackOf(h.kind))) << readValue;
+        EXPECT_EQ(readWord, 0x1234);
+    }
+    EXPECT_EQ(GetFaultFlags(0), 0u);
+}
+
+TEST_F(FloatingPointTraps, ReadingsAtBothEndsOfTheCountsOnEveryCurve) {
+    sim::BoardFirmware& fw = Attached(213);
+    const std::array<int16_t, 4> types{42, 43, 29, 28};
+    const std::array<int16_t, 4> raws{-32768, 32767, 0, -1};
+    for (int16_t ch = 0; ch < 16; ++ch) {
+        SetSensorType(0, ch, types[static_cast<std::size_t>(ch % 4)]);
+        fw.SetRawCount(ch, raws[static_cast<std::size_t>(ch / 4)]);
+    }
+    std::array<double, 16> all{};
+    std::array<double, 16> single{};
+    EXPECT_TRUE(RunsWithoutFpTrap([&] {
+        GetAllSensors(0, all.data());
+        for (int16_t ch = 0; ch < 16; ++ch) single[static_cast<std::size_t>(ch)] = GetSensorData(0, ch);
+    }));
+    for (std::size_t ch = 0; ch < 16; ++ch) {
+        EXPECT_EQ(all[ch], ConvertToUnits(types[ch % 4], raws[ch / 4])) << ch;
+        EXPECT_EQ(single[ch], all[ch]) << ch;
+    }
+}
+
+// Zero at raw 100 on a gage channel (gain 28 x 10000 = 280000, 1.0 per count).
+TEST_F(FloatingPointTraps, SpanOfTheAlternateSetNeverDividesByZero) {
+    struct Case {
+        const char* name;
+        int16_t rawAtSpan;
+        int16_t span;
+        std::array<int16_t, 2> gain;  // multiplier, mantissa
+    };
+    const Case cases[] = {
+        {"reading equals zero", 100, 2000, {0, 0}},
+        {"reading equals zero, span 0", 100, 0, {0, 0}},
+        {"reading equals zero, negative span", 100, -32768, {0, 0}},
+        // G = -1 / 7 x 280000 = -40000: the multiplier truncates to 0.
+        {"multiplier 0", 107, -1, {0, 0}},
+        // G = 32767 / 1 x 280000: the multiplier 279992 and the mantissa
+        // 514049 keep their low 16 bits.
+        {"largest gain", 101, 32767, {17848, -10239}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::BoardFirmware& fw = Attached(540);
+        SetSensorType(0, 0, GageType);
+        fw.SetRawCount(0, 100);
+        EXPECT_TRUE(RunsWithoutFpTrap([&] {
+            SetGageZero(0, 0);
+            fw.SetRawCount(0, c.rawAtSpan);
+            SetGageSpan(0, 0, c.span);
+        }));
+        EXPECT_EQ((std::array<int16_t, 2>{Record(0).gainMultiplier, Record(0).gainMantissa}), c.gain);
+        EXPECT_EQ(fw.Channel(0).sensorParams, (std::array<int16_t, 3>{c.gain[0], c.gain[1], 350}));
+        EXPECT_EQ(fw.Channel(0).tareValue, c.span);
+        SetBoardAttr(0, 5, 0);
+    }
+}
+
+TEST_F(FloatingPointTraps, AlternateSetCoefficientsOfEveryHostileValue) {
+    sim::BoardFirmware& fw = Attached(541);
+    for (const hostile::Double& h : hostile::Doubles) {
+        SCOPED_TRACE(h.name);
+        EXPECT_TRUE(RunsWithoutFpTrap([&] {
+            SetCoefficients(0, 5, h.value, -2.5, h.value);
+            Calibrate(0, 6, 3, h.value);
+        }));
+        EXPECT_EQ(fw.Channel(5).sensorParams, (std::array<int16_t, 3>{CountOf(h.kind), -2, CountOf(h.kind)}));
+        EXPECT_EQ(fw.LastCalibrate().count, CountOf(h.kind));
+    }
+    EXPECT_EQ(GetFaultFlags(0), 0u);
+}
+
+}  // namespace
+}  // namespace pelmora::test
