@@ -3,7 +3,10 @@
 #  - the export table names the module Pelmora.dll, has ordinal base 1 and
 #    exactly the 34 names of ExportNames.inc, name i at ordinal i, nothing else;
 #  - the DLL imports only the system's own DLLs (no C++ runtime, libgcc or
-#    winpthread DLLs), so it loads on a machine without a compiler.
+#    winpthread DLLs), so it loads on a machine without a compiler;
+#  - it imports no maths, floating-point control or text-to-double function
+#    from the C runtime DLL: those run on the x87 unit or in the host's
+#    floating-point state, and the DLL's arithmetic must depend on neither.
 # usage: check-dll-tables.sh OBJDUMP Pelmora.dll ExportNames.inc
 set -euo pipefail
 objdump=$1 dll=$2 names=$3
@@ -53,6 +56,25 @@ for dll_name in "${imports[@]}"; do
   esac
 done
 printf '%s\n' "${imports[@],,}" | grep -qx kernel32.dll || fail "does not import KERNEL32.dll"
+
+# The functions imported from the C runtime DLLs, one per line: the lines
+# "<vma> <hint> <name>" of each such DLL's block, up to the blank line.
+crt_functions=$(awk '
+  /DLL Name:/ { dll = tolower($NF); crt = (dll ~ /^(msvcrt|ucrtbase)\.dll$|^api-ms-win-crt-/); next }
+  /^$/ { crt = 0 }
+  crt && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $NF }' <<<"$dump")
+maths='^_?(acos|asin|atan|atan2|cos|sin|tan|cosh|sinh|tanh|exp|exp2|expm1|log|log10|log1p|log2|logb|pow|sqrt|cbrt'
+maths+='|hypot|ceil|floor|fabs|fmod|frexp|ldexp|modf|round|lround|llround|trunc|rint|lrint|llrint|nearbyint'
+maths+='|remainder|remquo|copysign|nextafter|scalb|scalbn|scalbln|fdim|fmax|fmin|fma|ilogb|erf|erfc|lgamma'
+maths+='|tgamma|j0|j1|jn|y0|y1|yn|cabs|chgsign|finite|isnan|fpclass|matherr)[fl]?$'
+fp_state='^(_control87|_controlfp|_controlfp_s|_clearfp|_statusfp|_statusfp2|_fpreset|_set_controlfp|__setusermatherr|fe[a-z]+)$'
+to_double='^(strtod|_strtod_l|wcstod|_wcstod_l|atof|_atof_l|_atodbl|_atoldbl|_ecvt|_fcvt|_gcvt|_CI[a-z0-9]+|_ftol[0-9a-z_]*|_dtoul3|_dtol3|_dtoui3)$'
+for function in $crt_functions; do
+  if [[ $function =~ $maths || $function =~ $fp_state || $function =~ $to_double ]]; then
+    fail "imports $function from the C runtime DLL"
+  fi
+done
+echo "from the C runtime DLL:" $crt_functions
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures problems in $dll"

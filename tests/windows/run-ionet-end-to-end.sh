@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the network tests under Wine: starts two simulated IoNet units (Linux
 # programs) on free loopback addresses, the bench unit and a silent one,
-# runs the Windows test program's IoNetEndToEnd and SilentNetworkUnit tests
-# and the documented example against them, and stops the units.
+# runs the Windows test program's IoNetEndToEnd, IoNetHostStates and
+# SilentNetworkUnit tests and the documented example against them, and stops
+# the units.
 # usage: run-ionet-end-to-end.sh BENCH_UNIT TEST_PROGRAM [EXAMPLE...] -- WINE...
 set -euo pipefail
 bench=$1 test_program=$2
@@ -60,7 +61,7 @@ echo "simulated IoNet units: bench (type 431) on $bench_address, silent on $sile
 
 status=0
 PELMORA_IONET_UNIT=$bench_address PELMORA_SILENT_UNIT=$silent_address \
-  "${wine[@]}" "$test_program" --gtest_filter='IoNetEndToEnd.*:SilentNetworkUnit.*' >"$work/tests.out" 2>&1 ||
+  "${wine[@]}" "$test_program" --gtest_filter='IoNetEndToEnd.*:IoNetHostStates.*:SilentNetworkUnit.*' >"$work/tests.out" 2>&1 ||
   status=$?
 cat "$work/tests.out"
 [ "$status" -eq 0 ] || fail "the network tests failed ($status)"
