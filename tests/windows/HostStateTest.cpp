@@ -14,6 +14,7 @@
 #include "../support/HostileDoubles.h"
 #include "HostFpState.h"
 #include "LoadedModule.h"
+#include "PelmoraModule.h"
 
 namespace pelmora::wintest {
 namespace {
@@ -89,6 +90,19 @@ TEST_F(HostFpStates, PlaceholderAnswersToHostileDoubles) {
     }
     EXPECT_EQ(call.ProblemCount(), 0) << call.Report();
     EXPECT_EQ(f.GetFaultFlags(PlaceholderSlot), PlaceholderFaults);
+}
+
+// Process attach and detach run the DLL's start-up and the boards' set-up
+// and tear-down on the host's thread, in the host's state.
+TEST(HostStateChecks, LoadingAndFreeingTheDllKeepTheHostsState) {
+    FpExceptionReport exceptions;
+    for (const HostFpState& state : HostStates) {
+        HostCaller call(state);
+        HMODULE module = call("LoadLibraryA", LoadLibraryA, ModuleName);
+        ASSERT_NE(module, nullptr) << state.name;
+        EXPECT_NE(call("FreeLibrary", FreeLibrary, module), FALSE) << state.name;
+        EXPECT_EQ(call.ProblemCount(), 0) << state.name << "\n" << call.Report();
+    }
 }
 
 // The checks themselves: calls that leave the host's state changed, or an
