@@ -2,6 +2,7 @@
 // The requests themselves are answered in SimDriverRequests.cpp.
 #include "driver/SimDriver.h"
 
+#include "driver/DriverRequestCodes.h"
 #include "driver/SimPortBoard.h"
 
 namespace pelmora::sim {
@@ -99,9 +100,9 @@ SimIoDevice* SimDriver::DeviceAt(uint32_t port) {
     return nullptr;
 }
 
-SimPciCard* SimDriver::CardAt(const bus::PciPlace& place) {
+SimPciCard* SimDriver::CardAt(const PciLocation& place) {
     for (SimPciCard* card : cards) {
-        const bus::PciPlace& p = card->Place();
+        const PciLocation& p = card->Place();
         if (p.bus == place.bus && p.slot == place.slot && p.function == place.function) return card;
     }
     return nullptr;
@@ -140,12 +141,12 @@ bool SimDriver::Control(uint64_t handle, uint32_t code, std::span<uint8_t> block
         return false;
     }
     switch (code) {
-        case bus::TransferRequest: return Transfer(block);
-        case bus::RegisterCardRequest: return RegisterCard(handle, block);
-        case bus::UnregisterCardRequest: return UnregisterCard(block);
-        case bus::ScanPciCardsRequest: return ScanCards(block);
-        case bus::PciCardInfoRequest: return CardInfo(block);
-        case bus::PciConfigRequest: return ReadConfig(block);
+        case TransferCode: return Transfer(block);
+        case RegisterCardCode: return RegisterCard(handle, block);
+        case UnregisterCardCode: return UnregisterCard(block);
+        case ScanCardsCode: return ScanCards(block);
+        case CardInfoCode: return CardInfo(block);
+        case ReadConfigCode: return ReadConfig(block);
         default: Error("unknown request code " + std::to_string(code)); return false;
     }
 }
