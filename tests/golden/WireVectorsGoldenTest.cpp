@@ -48,11 +48,13 @@ const Vector Vectors[] = {
     {-Pow2(100), {0x00, 0x00, 0x80, 0xE5}, -1.33e36},
     {std::nullopt, {0xFF, 0xFF, 0xFF, 0xE5}, -1.33e36},
     {std::nullopt, {0x00, 0x00, 0x80, 0x1B}, 0.0},
-    // Below the decoded range, the encoder still writes what the exponent
-    // byte holds, down to 2^-128; smaller magnitudes are four zero bytes.
+    // Below the decoded range the encoder still writes what the exponent
+    // byte holds, down to exponent byte 1 (magnitudes from 2^-128); below
+    // that, four zero bytes, mantissa and all.
     {Pow2(-127), {0x00, 0x00, 0x00, 0x02}, 0.0},
     {Pow2(-128), {0x00, 0x00, 0x00, 0x01}, 0.0},
-    {Pow2(-129), {0x00, 0x00, 0x00, 0x00}, 0.0},
+    {3 * Pow2(-129), {0x00, 0x00, 0x40, 0x01}, 0.0},
+    {3 * Pow2(-130), {0x00, 0x00, 0x00, 0x00}, 0.0},
 };
 
 TEST(GoldenWireFloat, BoardWritesEveryValueAsItsBytes) {
