@@ -180,6 +180,7 @@ protected:
         fw.ClearLog();
         op(board);
         EXPECT_EQ(fw.Counters().unknownBytes, 0) << row.type << ": the board was sent a byte that starts no command";
+        EXPECT_EQ(fw.Counters().unknownSensorCodes, 0) << row.type << ": the board was sent a code it does not know";
         return fw.Commands();
     }
 
