@@ -18,6 +18,7 @@
 #include "api/Library.h"
 #include "ionet/LoopbackBinding.h"
 #include "ionet/SimulatedIoNetUnit.h"
+#include "net/IoNetProtocol.h"
 #include "pelmora.h"
 #include "platform/OsPlatform.h"
 #include "platform/OsSocket.h"

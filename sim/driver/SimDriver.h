@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "bus/DriverBlocks.h"
 #include "driver/SimIoDevice.h"
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
@@ -90,7 +89,7 @@ private:
 
     void Error(std::string what);
     SimIoDevice* DeviceAt(uint32_t port);
-    SimPciCard* CardAt(const bus::PciPlace& place);
+    SimPciCard* CardAt(const PciLocation& place);
     bool Transfer(std::span<uint8_t> block);
     bool RegisterCard(uint64_t handle, std::span<uint8_t> block);
     bool UnregisterCard(std::span<uint8_t> block);

@@ -12,11 +12,13 @@
 #include <memory>
 #include <thread>
 
+#include "board/CommandTables.h"
 #include "board/FaultFlags.h"
 #include "convert/SensorTypeTable.h"
 #include "convert/WireFormat.h"
 #include "ionet/LoopbackBinding.h"
 #include "ionet/SimulatedIoNetUnit.h"
+#include "net/IoNetProtocol.h"
 #include "pelmora.h"
 #include "support/LoadedLibrary.h"
 #include "UdpUnitBench.h"
