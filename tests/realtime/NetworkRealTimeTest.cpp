@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -112,6 +113,44 @@ TEST_F(NetworkRealTime, RepliesFromAnotherAddressAreNeverTaken) {
     EXPECT_EQ(GetFWVersion(Slot), 0);
     EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
     EXPECT_EQ(Server().RequestCount(), 3u);
+}
+
+// A silent unit, while another host trickles junk at the board's port
+// every 0.15 s: the call ends after its three windows, not when the
+// trickle stops.
+TEST_F(NetworkRealTime, ATrickleOfJunkDoesNotHoldACall) {
+    platform::OsSocketLayer layer;
+    uint32_t unitAddress = 0;
+    uint32_t otherAddress = 0;
+    platform::OsSocket silent = sim::BindFreeLoopback(IoNetUnitPort, unitAddress);
+    platform::OsSocket junk = sim::BindFreeLoopback(0, otherAddress);
+    ASSERT_TRUE(silent.Valid() && junk.Valid());
+    std::atomic<bool> stop{false};
+    std::thread trickler([&] {
+        platform::Ipv4Endpoint board{};
+        std::array<uint8_t, 1500> request{};
+        auto nextJunk = std::chrono::steady_clock::now();
+        const auto until = nextJunk + 4s;
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            // Whatever the board sends tells where it listens; nothing is answered.
+            if (silent.WaitReadable(10000)) silent.ReceiveFrom(request, &board);
+            if (board.port == 0 || std::chrono::steady_clock::now() < nextJunk) continue;
+            nextJunk += 150ms;
+            const std::array<uint8_t, 4> rightLengthAndSequence{request[0], request[1], 0x12, 0x34};
+            junk.SendTo(rightLengthAndSequence, board);  // from another address
+            const std::array<uint8_t, 4> stale{static_cast<uint8_t>(request[0] - 1), request[1], 0x12, 0x34};
+            silent.SendTo(stale, board);  // from the unit, under an old number
+        }
+    });
+    ASSERT_EQ(SetBoardAttr(Slot, 430, unitAddress), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetSensorData(Slot, 0), 0.0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    trickler.join();
+    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
+    EXPECT_GE(took, 590ms);
+    EXPECT_LT(took, 2s) << "the trickle went on for four seconds";
 }
 
 // The real probe of this host.  A probe that could not open its raw socket
