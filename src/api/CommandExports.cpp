@@ -17,7 +17,10 @@ double PELMORA_CALL Calibrate(int32_t index, int32_t channel, int32_t mode, doub
     return WithBoard(index, [&](Board& b) { return b.Calibrate(Lo16(channel), Lo8(mode), value); });
 }
 
-double PELMORA_CALL DiagFunc0(int32_t /*index: not used*/, int32_t sensorType, int32_t raw) {
+// Starts on a cache line, so that the plain path (eight instructions) is
+// fetched in one piece: applications call it for every conversion they
+// make (bench/diagfunc0_shared measures it).
+[[gnu::aligned(64)]] double PELMORA_CALL DiagFunc0(int32_t /*index: not used*/, int32_t sensorType, int32_t raw) {
     return ConvertToUnits(Lo16(sensorType), Lo16(raw));
 }
 
