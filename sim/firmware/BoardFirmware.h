@@ -165,7 +165,7 @@ private:
     void PushBE16(uint16_t v);
     void PushLE16(uint16_t v);
 
-    mutable platform::Mutex mutex;
+    mutable Mutex mutex;
     int16_t typeCode;
     int16_t channelCount;
     int16_t groupCount;

@@ -81,7 +81,7 @@ private:
     static bool Within(uint32_t port, uint32_t base, uint32_t length) { return port >= base && port - base < length; }
     void Handshake();
 
-    mutable platform::Mutex mutex;
+    mutable Mutex mutex;
     PciLocation place;
     BoardFirmware& firmware;
     PciCardLayout layout;

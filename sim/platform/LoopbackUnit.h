@@ -44,7 +44,7 @@ private:
 
     uint32_t benchAddress;
     ServedUnit& unit;
-    platform::Mutex mutex;  // one request at a time through the unit
+    Mutex mutex;  // one request at a time through the unit
     platform::OsSocketLayer layer;
     platform::OsSocket socket;
     platform::Ipv4Endpoint endpoint;

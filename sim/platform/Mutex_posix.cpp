@@ -4,7 +4,7 @@
 
 #include "platform/Mutex.h"
 
-namespace pelmora::platform {
+namespace pelmora::sim {
 
 namespace {
 static_assert(sizeof(std::mutex) <= Mutex::StorageSize, "the native mutex fits the storage");
@@ -16,4 +16,4 @@ Mutex::~Mutex() { Native(storage).~mutex(); }
 void Mutex::lock() { Native(storage).lock(); }
 void Mutex::unlock() { Native(storage).unlock(); }
 
-}  // namespace pelmora::platform
+}  // namespace pelmora::sim

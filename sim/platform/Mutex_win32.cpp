@@ -6,7 +6,7 @@
 
 #include "platform/Mutex.h"
 
-namespace pelmora::platform {
+namespace pelmora::sim {
 
 namespace {
 static_assert(sizeof(SRWLOCK) <= Mutex::StorageSize, "the native lock fits the storage");
@@ -18,4 +18,4 @@ Mutex::~Mutex() = default;
 void Mutex::lock() { AcquireSRWLockExclusive(Native(storage)); }
 void Mutex::unlock() { ReleaseSRWLockExclusive(Native(storage)); }
 
-}  // namespace pelmora::platform
+}  // namespace pelmora::sim
