@@ -67,7 +67,7 @@ public:
         LibraryLoad(platform);
         uint32_t address = 0x300;
         if (info.kind == BoardKind::Pci) {
-            card = std::make_unique<sim::SimPciCard>(bus::PciPlace{1, 5, 0}, firmware,
+            card = std::make_unique<sim::SimPciCard>(sim::PciLocation{1, 5, 0}, firmware,
                                                      sim::PciCardLayout{0xD000, 0xD100, 0xD200});
             driver.PlaceCard(*card);
             address = 1u << 16 | 5;

@@ -1,23 +1,39 @@
 // One IoNet command is one request and one reply.  This measures, in one
-// run, GetAllSensors on a type 431 against the simulated unit on loopback,
-// beside a bare UDP exchange of the same sizes (43-byte request, 34-byte
-// reply) between two plain sockets on loopback, each answered by a
-// serving thread that waits for its datagrams the same way.  Compare the
-// two medians.  A third case runs GetAllSensors against that bare server
-// on the unit port (it answers any request with 34 bytes under the
-// request's sequence number), which is the library's share alone, without
-// the simulated unit's work on its modules.
+// run, GetAllSensors on a type 431 (a 43-byte request, a 34-byte reply)
+// beside a bare blocking sendto/recv of the same sizes on a plain socket,
+// both against the same minimal responder of our own (it answers any
+// datagram with 34 bytes under the request's sequence number), so that
+// only the library's share differs.
 //
-//   ionet_round_trip --benchmark_enable_random_interleaving=true
-#include <benchmark/benchmark.h>
+// The two cases are interleaved call by call in a shuffled order: in a
+// fixed order the case that follows an idle responder would pay its slow
+// wake-up.  Latency is measured on one thread; throughput with several
+// threads at once, each with a board, a bare socket and a responder of its
+// own, as calls per second of each case over the time spent in its calls.
+//
+//   ionet_round_trip [--calls N] [--threads T] [--runs R]
+//   ionet_round_trip --only bare|library [--calls N]   (one case alone, for strace)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "api/Library.h"
 #include "ionet/LoopbackBinding.h"
-#include "ionet/SimulatedIoNetUnit.h"
+#include "net/IoNetProtocol.h"
 #include "pelmora.h"
 #include "platform/OsPlatform.h"
 #include "platform/OsSocket.h"
@@ -25,57 +41,29 @@
 namespace {
 
 using namespace pelmora;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t RequestBytes = 43;
 constexpr std::size_t ReplyBytes = 34;
-constexpr uint32_t WaitUs = 200000;
 constexpr uint32_t ServePollUs = 20000;
 
-// GetAllSensors on a type 431 attached to whatever answers at `address`.
-void MeasureGetAllSensors(benchmark::State& state, uint32_t address) {
-    LibraryLoad(platform::SystemPlatform());
-    if (SetBoardAttr(0, 431, address) != 1) {
-        state.SkipWithError("attach failed");
-        LibraryUnload();
-        return;
-    }
-    std::array<double, 16> values{};
-    for (auto _ : state) {
-        GetAllSensors(0, values.data());
-        benchmark::DoNotOptimize(values);
-    }
-    if (GetFaultFlags(0) != 0) state.SkipWithError("the board raised a fault");
-    LibraryUnload();
-}
-
-void GetAllSensors431(benchmark::State& state) {
-    sim::IoNetUnitServer::Options options;
-    options.logRequests = false;
-    sim::SimulatedIoNetUnit unit(431, options);
-    if (!unit.Running()) {
-        state.SkipWithError("no loopback address for the simulated unit");
-        return;
-    }
-    MeasureGetAllSensors(state, unit.Address());
-}
-
-// A plain UDP server that answers every datagram with 34 bytes, the first
-// two copied from the datagram.
-class BareEchoServer {
+// Answers every datagram on the unit port of a loopback address of its own
+// with 34 bytes, the first two copied from the datagram.
+class Responder {
 public:
-    explicit BareEchoServer(uint16_t onPort = 0) {
-        socket = sim::BindFreeLoopback(onPort, address);
-        if (!socket.Valid()) return;
-        port = socket.LocalEndpoint().port;
-        thread = std::thread([this] { Serve(); });
+    Responder() {
+        socket = sim::BindFreeLoopback(IoNetUnitPort, address);
+        if (socket.Valid()) thread = std::thread([this] { Serve(); });
     }
-    ~BareEchoServer() {
+    ~Responder() {
         stop = true;
         if (thread.joinable()) thread.join();
     }
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
     bool Running() const { return socket.Valid(); }
     uint32_t Address() const { return address; }
-    platform::Ipv4Endpoint Endpoint() const { return {address, port}; }
 
 private:
     void Serve() {
@@ -91,51 +79,167 @@ private:
             socket.SendTo(out, from);
         }
     }
+
     platform::OsSocketLayer layer;
     platform::OsSocket socket;
     uint32_t address = 0;
-    uint16_t port = 0;
     std::atomic<bool> stop{false};
     std::thread thread;
 };
 
-void BareUdpRoundTrip(benchmark::State& state) {
-    BareEchoServer server;
-    platform::OsSocketLayer layer;
-    platform::OsSocket client = platform::OsSocket::Open(platform::SocketKind::Udp);
-    if (!server.Running() || client.Bind({0, 0}) != platform::BindResult::Bound) {
-        state.SkipWithError("no sockets");
-        return;
+// A plain blocking UDP exchange with the responder: sendto, then recv.
+class BareClient {
+public:
+    explicit BareClient(uint32_t responder) : fd(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(responder);
+        to.sin_port = htons(IoNetUnitPort);
     }
-    std::array<uint8_t, RequestBytes> request{};
-    std::array<uint8_t, 1500> reply{};
-    uint16_t sequence = 0;
-    for (auto _ : state) {
+    ~BareClient() {
+        if (fd >= 0) close(fd);
+    }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
+
+    bool Exchange() {
         ++sequence;
         request[0] = static_cast<uint8_t>(sequence & 0xFF);
         request[1] = static_cast<uint8_t>(sequence >> 8);
-        if (!client.WaitWritable(WaitUs) || client.SendTo(request, server.Endpoint()) != RequestBytes) {
-            state.SkipWithError("send failed");
-            break;
+        if (sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
+            static_cast<ssize_t>(request.size())) {
+            return false;
         }
-        if (!client.WaitReadable(WaitUs) || client.ReceiveFrom(reply) != ReplyBytes) {
-            state.SkipWithError("no reply");
-            break;
-        }
+        return recv(fd, reply.data(), reply.size(), 0) == static_cast<ssize_t>(ReplyBytes);
     }
+
+private:
+    int fd;
+    sockaddr_in to{};
+    std::array<uint8_t, RequestBytes> request{};
+    std::array<uint8_t, 1500> reply{};
+    uint16_t sequence = 0;
+};
+
+enum Case : int { Bare = 0, Library = 1 };
+
+struct Timings {
+    std::array<std::vector<double>, 2> callUs;  // per case, microseconds per call
+    bool failed = false;
+};
+
+// `calls` of each case on one thread, in a shuffled order, against the
+// board of `slot` and a bare client of the same responder.
+Timings Interleaved(int32_t slot, uint32_t responder, int calls, unsigned seed) {
+    Timings t;
+    BareClient bare(responder);
+    std::vector<Case> order(static_cast<std::size_t>(2 * calls));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i % 2 == 0 ? Bare : Library;
+    std::mt19937 shuffle(seed);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    std::array<double, 16> values{};
+    for (Case c : order) {
+        const Clock::time_point start = Clock::now();
+        if (c == Bare) {
+            if (!bare.Exchange()) t.failed = true;
+        } else {
+            GetAllSensors(slot, values.data());
+        }
+        t.callUs[c].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    if (GetFaultFlags(slot) != 0) t.failed = true;
+    return t;
 }
 
-void GetAllSensors431BareServer(benchmark::State& state) {
-    BareEchoServer server(IoNetUnitPort);
-    if (!server.Running()) {
-        state.SkipWithError("no loopback address for the server");
-        return;
-    }
-    MeasureGetAllSensors(state, server.Address());
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-BENCHMARK(GetAllSensors431)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BareUdpRoundTrip)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(GetAllSensors431BareServer)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+double Sum(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return s;
+}
+
+int Argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+    }
+    return fallback;
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    const int calls = Argument(argc, argv, "--calls", 30000);
+    const int threads = std::clamp(Argument(argc, argv, "--threads", 8), 1, 16);
+    const int runs = Argument(argc, argv, "--runs", 3);
+
+    LibraryLoad(platform::SystemPlatform());
+    std::vector<std::unique_ptr<Responder>> responders;
+    for (int i = 0; i < threads; ++i) {
+        responders.push_back(std::make_unique<Responder>());
+        if (!responders.back()->Running() || SetBoardAttr(static_cast<uint32_t>(i), 431, responders.back()->Address()) != 1) {
+            std::fprintf(stderr, "no responder or board %d\n", i);
+            return 1;
+        }
+    }
+
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") != 0) continue;
+        const bool library = std::strcmp(argv[i + 1], "library") == 0;
+        BareClient bare(responders[0]->Address());
+        std::array<double, 16> values{};
+        for (int n = 0; n < calls; ++n) {
+            if (library) {
+                GetAllSensors(0, values.data());
+            } else {
+                bare.Exchange();
+            }
+        }
+        SetBoardAttr(0, 0, 0);
+        LibraryUnload();
+        return 0;
+    }
+
+    std::printf("GetAllSensors on a type 431 against bare sendto/recv of 43 and 34 bytes, one minimal responder\n");
+    std::printf("%d calls of each case per run, interleaved in a shuffled order\n\n", calls);
+    for (int run = 1; run <= runs; ++run) {
+        // Latency: one thread.
+        const Timings one = Interleaved(0, responders[0]->Address(), calls, static_cast<unsigned>(run));
+        const double bareMedian = Median(one.callUs[Bare]);
+        const double libraryMedian = Median(one.callUs[Library]);
+
+        // Throughput: every thread with its own board and responder.
+        std::vector<Timings> many(static_cast<std::size_t>(threads));
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i) {
+            workers.emplace_back([&, i] {
+                many[static_cast<std::size_t>(i)] = Interleaved(i, responders[static_cast<std::size_t>(i)]->Address(),
+                                                                calls / 4, static_cast<unsigned>(100 * run + i));
+            });
+        }
+        for (std::thread& w : workers) w.join();
+        std::array<double, 2> callsPerSecond{};
+        bool failed = one.failed;
+        for (int c : {Bare, Library}) {
+            double seconds = 0;
+            std::size_t n = 0;
+            for (const Timings& t : many) {
+                seconds += Sum(t.callUs[static_cast<std::size_t>(c)]) * 1e-6;
+                n += t.callUs[static_cast<std::size_t>(c)].size();
+                failed = failed || t.failed;
+            }
+            // Each thread spends its share of the time in each case: the
+            // rate of all threads together is n over the time per thread.
+            callsPerSecond[static_cast<std::size_t>(c)] = static_cast<double>(n) / (seconds / threads);
+        }
+        std::printf("run %d: latency median %.2f us bare, %.2f us library: %.3f of bare%s\n", run, bareMedian,
+                    libraryMedian, libraryMedian / bareMedian, failed ? "  (A CALL FAILED)" : "");
+        std::printf("       %d threads: %.0f calls/s bare, %.0f calls/s library: %.3f of bare\n", threads,
+                    callsPerSecond[Bare], callsPerSecond[Library], callsPerSecond[Library] / callsPerSecond[Bare]);
+    }
+    for (int i = 0; i < threads; ++i) SetBoardAttr(static_cast<uint32_t>(i), 0, 0);
+    LibraryUnload();
+    return 0;
+}

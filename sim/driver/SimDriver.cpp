@@ -2,6 +2,7 @@
 // The requests themselves are answered in SimDriverRequests.cpp.
 #include "driver/SimDriver.h"
 
+#include "driver/DriverRequestCodes.h"
 #include "driver/SimPortBoard.h"
 
 namespace pelmora::sim {
@@ -99,9 +100,9 @@ SimIoDevice* SimDriver::DeviceAt(uint32_t port) {
     return nullptr;
 }
 
-SimPciCard* SimDriver::CardAt(const bus::PciPlace& place) {
+SimPciCard* SimDriver::CardAt(const PciLocation& place) {
     for (SimPciCard* card : cards) {
-        const bus::PciPlace& p = card->Place();
+        const PciLocation& p = card->Place();
         if (p.bus == place.bus && p.slot == place.slot && p.function == place.function) return card;
     }
     return nullptr;
@@ -143,12 +144,12 @@ bool SimDriver::Control(Handle handle, uint32_t code, std::span<uint8_t> block) 
     }
     bool done = false;
     switch (code) {
-        case bus::TransferRequest: done = Transfer(block); break;
-        case bus::RegisterCardRequest: done = RegisterCard(handle, block); break;
-        case bus::UnregisterCardRequest: done = UnregisterCard(block); break;
-        case bus::ScanPciCardsRequest: done = ScanCards(block); break;
-        case bus::PciCardInfoRequest: done = CardInfo(block); break;
-        case bus::PciConfigRequest: done = ReadConfig(handle, block); break;
+        case TransferCode: done = Transfer(block); break;
+        case RegisterCardCode: done = RegisterCard(handle, block); break;
+        case UnregisterCardCode: done = UnregisterCard(block); break;
+        case ScanCardsCode: done = ScanCards(block); break;
+        case CardInfoCode: done = CardInfo(block); break;
+        case ReadConfigCode: done = ReadConfig(handle, block); break;
         default: Error("unknown request code " + std::to_string(code)); break;
     }
     announced.erase(handle);  // buffers are announced for one request only

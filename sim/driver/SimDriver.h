@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "bus/DriverBlocks.h"
 #include "driver/SimIoDevice.h"
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
 #include "platform/DriverDevice.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -90,7 +90,7 @@ private:
 
     void Error(std::string what);
     SimIoDevice* DeviceAt(uint32_t port);
-    SimPciCard* CardAt(const bus::PciPlace& place);
+    SimPciCard* CardAt(const PciLocation& place);
     bool Transfer(std::span<uint8_t> block);
     bool RegisterCard(uint64_t handle, std::span<uint8_t> block);
     bool UnregisterCard(std::span<uint8_t> block);
@@ -101,7 +101,7 @@ private:
     // `handle`, or an empty span when there is none or it is too short.
     std::span<uint8_t> AnnouncedBuffer(uint64_t handle, uint32_t address, std::size_t length) const;
 
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     std::vector<std::unique_ptr<SimIoDevice>> ownedDevices;
     std::vector<SimIoDevice*> devices;
     std::vector<SimPciCard*> cards;

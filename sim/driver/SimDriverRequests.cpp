@@ -4,17 +4,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "driver/DriverRequestCodes.h"
 #include "driver/SimDriver.h"
 
 namespace pelmora::sim {
 
 namespace {
 
-// Request commands and layout, as the driver defines them.
-constexpr uint32_t ReadByte = 10;
-constexpr uint32_t WriteByte = 13;
-constexpr uint32_t WriteDword = 15;
-constexpr uint32_t IoRange = 3;
+// Block layout, as the driver defines it.
 
 constexpr std::size_t TransferSize = 24;
 constexpr std::size_t TransferPort = 4;
@@ -60,7 +57,7 @@ bool AllZero(std::span<const uint8_t> b, std::size_t from, std::size_t to) {
                        [](uint8_t x) { return x == 0; });
 }
 
-bus::PciPlace PlaceAt(std::span<const uint8_t> b) { return bus::PciPlace{Word(b, 0), Word(b, 4), Word(b, 8)}; }
+PciLocation PlaceAt(std::span<const uint8_t> b) { return PciLocation{Word(b, 0), Word(b, 4), Word(b, 8)}; }
 
 bool Overlaps(const RegisteredRange& a, const RegisteredRange& b) {
     return a.base < b.base + b.length && b.base < a.base + a.length;
@@ -81,9 +78,9 @@ bool SimDriver::Transfer(std::span<uint8_t> block) {
     const uint32_t port = Word(block, TransferPort);
     if (!AllZero(block, 8, TransferData)) Error("transfer block with nonzero words between port and data");
     switch (command) {
-        case ReadByte: ++counts.inByte; break;
-        case WriteByte: ++counts.outByte; break;
-        case WriteDword: ++counts.outDword; break;
+        case ReadByteTransfer: ++counts.inByte; break;
+        case WriteByteTransfer: ++counts.outByte; break;
+        case WriteDwordTransfer: ++counts.outDword; break;
         default: Error("unknown transfer command " + std::to_string(command)); return false;
     }
     if (refuseTransfers) {
@@ -93,11 +90,11 @@ bool SimDriver::Transfer(std::span<uint8_t> block) {
     SimIoDevice* device = DeviceAt(port);
     if (device == nullptr) ++strayTransfers;
     switch (command) {
-        case ReadByte:
+        case ReadByteTransfer:
             if (recordPorts) portsRead.push_back(port);
             block[TransferData] = device != nullptr ? device->In(port) : 0xFF;
             break;
-        case WriteByte:
+        case WriteByteTransfer:
             if (!AllZero(block, TransferData + 1, TransferSize)) Error("byte write with a data word above 0xFF");
             if (device != nullptr) device->Out(port, block[TransferData]);
             break;
@@ -131,7 +128,7 @@ bool SimDriver::RegisterCard(uint64_t handle, std::span<uint8_t> block) {
     bool refused = refuseAll;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = CardItemsAt + i * CardItemSize;
-        if (Word(block, at) != IoRange) continue;
+        if (Word(block, at) != IoRangeItemType) continue;
         const RegisteredRange range{Word(block, at + 8), Word(block, at + 12)};
         if (range.length == 0) Error("I/O range of length 0 registered");
         if (refusedBases.count(range.base) != 0) refused = true;
@@ -181,7 +178,7 @@ bool SimDriver::ScanCards(std::span<uint8_t> block) {
         if (card->VendorId() != vendor || card->DeviceId() != device) continue;
         PutWord(block, ScanIds + 8 * found, vendor);
         PutWord(block, ScanIds + 8 * found + 4, device);
-        const bus::PciPlace& p = card->Place();
+        const PciLocation& p = card->Place();
         PutWord(block, ScanPlaces + 12 * found, p.bus);
         PutWord(block, ScanPlaces + 12 * found + 4, p.slot);
         PutWord(block, ScanPlaces + 12 * found + 8, p.function);

@@ -6,23 +6,27 @@
 #include <stdexcept>
 #include <utility>
 
-#include "board/BoardTypes.h"
-#include "board/StatusWord.h"
-#include "convert/SensorTypeTable.h"
-
 namespace pelmora::sim {
 
 namespace {
 
-const BoardTypeInfo& ListedType(int16_t typeCode) {
-    const BoardTypeInfo* info = FindBoardType(typeCode);
-    if (info == nullptr) throw std::invalid_argument("BoardFirmware: board type code is not listed");
-    return *info;
+// Bits of the status byte.
+constexpr uint8_t ReadyBit = 0x80;         // takes a command byte
+constexpr uint8_t ReplyWaitingBit = 0x40;  // a reply byte waits on the data port
+constexpr uint8_t Bit5 = 0x20;             // a bench setting, no meaning to the command set
+constexpr uint8_t ResetBusyBit = 0x10;     // a reset is running
+constexpr uint8_t LowStatusBits = 0x0F;
+
+const FirmwareModel& ModelOf(int16_t typeCode) {
+    const FirmwareModel* model = FindFirmwareModel(typeCode);
+    if (model == nullptr) throw std::invalid_argument("BoardFirmware: no board has this type code");
+    return *model;
 }
 
 int16_t ClampChannels(int16_t n) {
+    constexpr auto most = static_cast<int16_t>(MaxFirmwareChannels);
     if (n < 0) return 0;
-    return n > static_cast<int16_t>(Board::MaxChannels) ? static_cast<int16_t>(Board::MaxChannels) : n;
+    return n > most ? most : n;
 }
 
 // One status read passes: a finite hold shrinks, Forever stays.
@@ -30,19 +34,16 @@ void Consume(uint32_t& hold) {
     if (hold > 0 && hold != BoardFirmware::Forever) --hold;
 }
 
-constexpr uint8_t LowStatusBits = 0x0F;
-
 }  // namespace
 
-BoardFirmware::BoardFirmware(int16_t type) : BoardFirmware(type, ListedType(type).channelCount) {}
+BoardFirmware::BoardFirmware(int16_t type) : BoardFirmware(type, ModelOf(type).channelCount) {}
 
 BoardFirmware::BoardFirmware(int16_t type, int16_t channels)
     : typeCode(type),
       channelCount(ClampChannels(channels)),
       groupCount(static_cast<int16_t>(channelCount >> 3)),
-      defaultSensorCode((*ListedType(type).sensorCodes)[DefaultSensorType]),
-      commandSet(*ListedType(type).opcodes, *ListedType(type).sensorCodes, channelCount,
-                 ListedType(type).opcodes == &AltOpcodes),
+      defaultSensorCode((*ModelOf(type).sensorCodes)[PowerOnSensorType]),
+      commandSet(ModelOf(type), channelCount),
       productId(type) {
     PowerOnState();
 }
@@ -59,13 +60,13 @@ uint8_t BoardFirmware::ReadStatus() {
     std::lock_guard lock(mutex);
     ++counters.statusReads;
     if (Absent()) return AbsentValue();
-    auto status = static_cast<uint8_t>((statusBit5 ? StatusByte::Bit5 : 0) | (statusLowBits & LowStatusBits));
+    auto status = static_cast<uint8_t>((statusBit5 ? Bit5 : 0) | (statusLowBits & LowStatusBits));
     if (resetRemaining > 0) {
         Consume(resetRemaining);
-        return static_cast<uint8_t>(status | StatusByte::ResetBusy);
+        return static_cast<uint8_t>(status | ResetBusyBit);
     }
-    if (Ready()) status |= StatusByte::Ready;
-    if (ReplyVisible()) status |= StatusByte::ReplyWaiting;
+    if (Ready()) status |= ReadyBit;
+    if (ReplyVisible()) status |= ReplyWaitingBit;
     Consume(readyHold);
     if (!reply.empty()) Consume(replyHold);
     return status;
@@ -211,7 +212,7 @@ void BoardFirmware::SetStatusLowBits(uint8_t bits) {
 void BoardFirmware::SetGageCalStorage(int channel, double value, int16_t word) {
     std::lock_guard lock(mutex);
     if (channel < 0 || channel >= channelCount) return;
-    gageCal[static_cast<std::size_t>(channel)] = GageCal{EncodeWireFloat(value), static_cast<uint16_t>(word)};
+    gageCal[static_cast<std::size_t>(channel)] = GageCal{ToFirmwareFloat(value), static_cast<uint16_t>(word)};
 }
 
 void BoardFirmware::SetGageCalWritable(bool writable) {
@@ -274,7 +275,7 @@ void BoardFirmware::GageCalStorage(int channel, double& value, int16_t& word) co
     word = 0;
     if (channel < 0 || channel >= channelCount) return;
     const GageCal& cal = gageCal[static_cast<std::size_t>(channel)];
-    value = DecodeWireFloat(cal.value);
+    value = FirmwareFloatValue(cal.value);
     word = static_cast<int16_t>(cal.word);
 }
 

@@ -33,9 +33,9 @@
 #include <span>
 #include <vector>
 
-#include "board/Board.h"
-#include "convert/WireFormat.h"
 #include "firmware/FirmwareCommandSet.h"
+#include "firmware/FirmwareFloat.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -55,7 +55,7 @@ struct ChannelSetup {
     bool hasSensorParams = false;             // alternate set: parameters came with the code
     std::array<int16_t, 3> sensorParams{};    // gain multiplier, mantissa, 350; or three coefficients
     uint8_t filter = 0;
-    std::array<double, 3> coefficients{};     // standard set, decoded WireFloats
+    std::array<double, 3> coefficients{};     // standard set, decoded floats
     int16_t span = 0;
     int16_t tareValue = 0;                    // alternate set: the value the tare carried
     int tareCount = 0;
@@ -83,6 +83,7 @@ struct DiagnosticRequest {
 struct FirmwareCounters {
     int resets = 0;               // resets started by a control write
     int unknownBytes = 0;         // first bytes that name no command
+    int unknownSensorCodes = 0;   // sensor set-ups with a code that names no sensor type of this board
     int protocolViolations = 0;   // data written while not ready, read while no reply waited
     int incompleteCommands = 0;   // mailbox commands cut short
     int64_t statusReads = 0;
@@ -95,7 +96,7 @@ public:
     static constexpr uint32_t Forever = std::numeric_limits<uint32_t>::max();
     static constexpr uint32_t DefaultResetDuration = 2;  // status reads that show the reset
 
-    // `typeCode` must be a listed board type; `channelCount` (if given)
+    // `typeCode` must be a board type of the firmware tables; `channelCount` (if given)
     // overrides the type's count, e.g. 8 for one module of a 431 unit.
     explicit BoardFirmware(int16_t typeCode);
     BoardFirmware(int16_t typeCode, int16_t channelCount);
@@ -150,7 +151,7 @@ public:
 
 private:
     struct GageCal {
-        WireFloatBytes value{};
+        FirmwareFloatBytes value{};
         uint16_t word = 0;
     };
 
@@ -164,7 +165,7 @@ private:
     void PushBE16(uint16_t v);
     void PushLE16(uint16_t v);
 
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     int16_t typeCode;
     int16_t channelCount;
     int16_t groupCount;
@@ -182,19 +183,19 @@ private:
     uint32_t replyDelay = 0;
     uint32_t resetDuration = DefaultResetDuration;
 
-    std::array<int16_t, Board::MaxChannels> rawCounts{};
-    std::array<int16_t, Board::MaxChannels / 8> ambientTenths{};
+    std::array<int16_t, MaxFirmwareChannels> rawCounts{};
+    std::array<int16_t, MaxFirmwareGroups> ambientTenths{};
     int16_t firmwareVersion = 0x0100;
     int16_t productId;
     bool statusBit5 = false;
     uint8_t statusLowBits = 0;
-    std::array<GageCal, Board::MaxChannels> gageCal{};
+    std::array<GageCal, MaxFirmwareChannels> gageCal{};
     bool gageCalWritable = true;
     std::optional<std::pair<int16_t, double>> calibrateAnswer;
     std::array<std::vector<uint8_t>, 256> diagnosticReplies{};
 
-    std::array<ChannelSetup, Board::MaxChannels> setup{};
-    std::array<uint8_t, Board::MaxChannels / 8> failMasks{};
+    std::array<ChannelSetup, MaxFirmwareChannels> setup{};
+    std::array<uint8_t, MaxFirmwareGroups> failMasks{};
     BoardModes modes;
     CalibrateRequest lastCalibrate;
     DiagnosticRequest lastDiagnostic;

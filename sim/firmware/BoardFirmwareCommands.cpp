@@ -9,6 +9,14 @@ namespace {
 
 constexpr uint8_t CalibrateWordMode = 3;  // answers a 16-bit word, low byte first
 
+// Functions of the extended command (its second byte).
+constexpr uint8_t ProductIdFunction = 0x04;
+constexpr uint8_t FirmwareVersionFunction = 0x05;
+constexpr uint8_t HiSpeedFunction = 0x08;
+
+// A set-sensor-type command with its three 16-bit parameters.
+constexpr std::size_t ParameterisedSensorCommand = 8;
+
 uint16_t BE16At(std::span<const uint8_t> bytes, std::size_t at) {
     return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
@@ -17,7 +25,7 @@ uint16_t LE16At(std::span<const uint8_t> bytes, std::size_t at) {
     return static_cast<uint16_t>(bytes[at + 1] << 8 | bytes[at]);
 }
 
-WireFloatBytes WireFloatAt(std::span<const uint8_t> bytes, std::size_t at) {
+FirmwareFloatBytes FloatAt(std::span<const uint8_t> bytes, std::size_t at) {
     return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
 }
 
@@ -52,7 +60,8 @@ void BoardFirmware::Interpret(std::span<const uint8_t> command) {
             break;
         case FirmwareCommand::SetSensorType:
             ch.sensorCode = command[1];
-            ch.hasSensorParams = command.size() == 8;
+            if (!commandSet.KnowsSensorCode(command[1])) ++counters.unknownSensorCodes;
+            ch.hasSensorParams = command.size() == ParameterisedSensorCommand;
             ch.sensorParams = {};
             if (ch.hasSensorParams) {
                 for (std::size_t i = 0; i < 3; ++i) ch.sensorParams[i] = static_cast<int16_t>(BE16At(command, 2 + 2 * i));
@@ -75,7 +84,7 @@ void BoardFirmware::Interpret(std::span<const uint8_t> command) {
             ch.filter = command[1];
             break;
         case FirmwareCommand::Coefficients:
-            for (std::size_t i = 0; i < 3; ++i) ch.coefficients[i] = DecodeWireFloat(WireFloatAt(command, 1 + 4 * i));
+            for (std::size_t i = 0; i < 3; ++i) ch.coefficients[i] = FirmwareFloatValue(FloatAt(command, 1 + 4 * i));
             break;
         case FirmwareCommand::Reject50Hz:
             modes.reject50Hz = true;
@@ -93,23 +102,23 @@ void BoardFirmware::Interpret(std::span<const uint8_t> command) {
             break;
         }
         case FirmwareCommand::SetGageCal:
-            if (gageCalWritable) gageCal[n] = GageCal{WireFloatAt(command, 1), LE16At(command, 5)};
+            if (gageCalWritable) gageCal[n] = GageCal{FloatAt(command, 1), LE16At(command, 5)};
             break;
         case FirmwareCommand::Calibrate: {
             lastCalibrate = CalibrateRequest{static_cast<int>(n), command[1], static_cast<int16_t>(BE16At(command, 2))};
             if (command[1] == CalibrateWordMode) {
                 PushLE16(static_cast<uint16_t>(calibrateAnswer ? calibrateAnswer->first : lastCalibrate.count));
             } else {
-                const WireFloatBytes f = EncodeWireFloat(calibrateAnswer ? calibrateAnswer->second : lastCalibrate.count);
+                const FirmwareFloatBytes f = ToFirmwareFloat(calibrateAnswer ? calibrateAnswer->second : lastCalibrate.count);
                 reply.insert(reply.end(), f.begin(), f.end());
             }
             break;
         }
         case FirmwareCommand::Extended:
             switch (command[1]) {
-                case ExtProductId: PushBE16(static_cast<uint16_t>(productId)); break;
-                case ExtFirmwareVersion: PushBE16(static_cast<uint16_t>(firmwareVersion)); break;
-                case ExtHiSpeed: modes.hiSpeed = true; break;
+                case ProductIdFunction: PushBE16(static_cast<uint16_t>(productId)); break;
+                case FirmwareVersionFunction: PushBE16(static_cast<uint16_t>(firmwareVersion)); break;
+                case HiSpeedFunction: modes.hiSpeed = true; break;
                 default: {
                     lastDiagnostic = DiagnosticRequest{static_cast<int>(n), command[1], command[2]};
                     const std::vector<uint8_t>& bytes = diagnosticReplies[command[1]];

@@ -9,7 +9,6 @@ namespace {
 enum class Addressing : uint8_t { Plain, Channel, Group };
 
 struct Entry {
-    int opcodeEntry;
     FirmwareCommand command;
     Addressing addressing;
     uint8_t length;  // bytes of the standard form, first byte included
@@ -22,29 +21,31 @@ using enum Addressing;
 // ORed into an opcode can reach the byte of a plain command, and the board
 // obeys the plain command.
 constexpr std::array<Entry, 17> Entries{{
-    {OpReject50Hz, Reject50Hz, Plain, 1},
-    {OpLowPowerOn, LowPowerOn, Plain, 1},
-    {OpLowPowerOff, LowPowerOff, Plain, 1},
-    {OpReadChannel, ReadChannel, Channel, 1},
-    {OpSetSensorType, SetSensorType, Channel, 2},
-    {OpAmbientTemp, AmbientTemp, Group, 1},
-    {OpFailMode, FailMode, Group, 2},
-    {OpGageTare, GageTare, Channel, 1},
-    {OpReadGroup, ReadGroup, Group, 1},
-    {OpCalibrate, Calibrate, Channel, 4},    // mode, count high byte first
-    {OpExtended, Extended, Channel, 3},      // function, parameter
-    {OpGetGageCal, GetGageCal, Channel, 1},
-    {OpSetGageCal, SetGageCal, Channel, 7},  // WireFloat value, word low byte first
-    {OpGageZero, GageZero, Channel, 1},
-    {OpGageSpan, GageSpan, Channel, 3},
-    {OpFilter, Filter, Channel, 2},
-    {OpCoefficients, Coefficients, Channel, 13},  // three WireFloats
+    {Reject50Hz, Plain, 1},
+    {LowPowerOn, Plain, 1},
+    {LowPowerOff, Plain, 1},
+    {ReadChannel, Channel, 1},
+    {SetSensorType, Channel, 2},
+    {AmbientTemp, Group, 1},
+    {FailMode, Group, 2},
+    {GageTare, Channel, 1},
+    {ReadGroup, Group, 1},
+    {Calibrate, Channel, 4},      // mode, count high byte first
+    {Extended, Channel, 3},       // function, parameter
+    {GetGageCal, Channel, 1},
+    {SetGageCal, Channel, 7},     // float value, word low byte first
+    {GageZero, Channel, 1},
+    {GageSpan, Channel, 3},
+    {Filter, Channel, 2},
+    {Coefficients, Channel, 13},  // three floats
 }};
 
 constexpr uint8_t AltTareLength = 3;            // tare value, high byte first
 constexpr uint8_t AltParameterisedLength = 8;   // code, then three 16-bit parameters
-constexpr int GainSensorType = 26;
-constexpr int CoefficientSensorType = 30;
+constexpr std::size_t GainSensorType = 26;
+constexpr std::size_t CoefficientSensorType = 30;
+
+std::size_t IndexOf(FirmwareCommand command) { return static_cast<std::size_t>(command); }
 
 const Entry* FindEntry(FirmwareCommand command) {
     for (const Entry& e : Entries) {
@@ -55,19 +56,21 @@ const Entry* FindEntry(FirmwareCommand command) {
 
 }  // namespace
 
-FirmwareCommandSet::FirmwareCommandSet(const OpcodeTable& opcodes, const SensorCodeTable& sensorCodes,
-                                       int16_t channelCount, bool alternateSet)
-    : ops(opcodes),
+FirmwareCommandSet::FirmwareCommandSet(const FirmwareModel& model, int16_t channelCount)
+    : sensorCodes(*model.sensorCodes),
       channels(channelCount),
       groups(static_cast<int16_t>(channelCount >> 3)),
-      alternate(alternateSet),
+      alternate(model.alternateSet),
       gainCode(sensorCodes[GainSensorType]),
-      coefficientCode(sensorCodes[CoefficientSensorType]) {}
+      coefficientCode(sensorCodes[CoefficientSensorType]) {
+    opcodes.fill(NotObeyed);
+    for (const CommandByte& c : model.commands) opcodes[IndexOf(c.command)] = c.opcode;
+}
 
 std::optional<DecodedOpcode> FirmwareCommandSet::Decode(uint8_t first) const {
     for (const Entry& e : Entries) {
-        const uint8_t op = ops[static_cast<std::size_t>(e.opcodeEntry)];
-        if (op == Unsupported) continue;
+        if (opcodes[IndexOf(e.command)] == NotObeyed) continue;
+        const auto op = static_cast<uint8_t>(opcodes[IndexOf(e.command)]);
         if (e.addressing == Plain) {
             if (first == op) return DecodedOpcode{e.command, 0};
             continue;
@@ -81,7 +84,15 @@ std::optional<DecodedOpcode> FirmwareCommandSet::Decode(uint8_t first) const {
 }
 
 bool FirmwareCommandSet::CarriesParameters(uint8_t sensorCode) const {
-    return alternate && sensorCode != Unsupported && (sensorCode == gainCode || sensorCode == coefficientCode);
+    return alternate && sensorCode != NoSensorCode && (sensorCode == gainCode || sensorCode == coefficientCode);
+}
+
+bool FirmwareCommandSet::KnowsSensorCode(uint8_t sensorCode) const {
+    if (sensorCode == NoSensorCode) return false;
+    for (uint8_t code : sensorCodes) {
+        if (code == sensorCode) return true;
+    }
+    return false;
 }
 
 std::size_t FirmwareCommandSet::Length(std::span<const uint8_t> soFar) const {

@@ -5,34 +5,15 @@
 // whether three 16-bit parameters follow.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "board/CommandTables.h"
+#include "firmware/FirmwareTables.h"
 
 namespace pelmora::sim {
-
-enum class FirmwareCommand : uint8_t {
-    ReadChannel,
-    SetSensorType,
-    AmbientTemp,
-    FailMode,
-    GageTare,
-    Reject50Hz,
-    ReadGroup,
-    Calibrate,
-    Extended,
-    GetGageCal,
-    SetGageCal,
-    GageZero,
-    GageSpan,
-    Filter,
-    LowPowerOn,
-    LowPowerOff,
-    Coefficients,
-};
 
 struct DecodedOpcode {
     FirmwareCommand command;
@@ -41,10 +22,11 @@ struct DecodedOpcode {
 
 class FirmwareCommandSet {
 public:
-    // `alternateSet`: the 540..543 command set, whose tare carries a 16-bit
-    // value and whose sensor codes for types 26 and 30 carry parameters.
-    FirmwareCommandSet(const OpcodeTable& opcodes, const SensorCodeTable& sensorCodes, int16_t channelCount,
-                       bool alternateSet);
+    // The commands of `model` on a processor with `channelCount` channels
+    // (an IoNet module has fewer than its unit's type).  On the alternate
+    // set the tare carries a 16-bit value and the sensor codes of types 26
+    // and 30 carry parameters.
+    FirmwareCommandSet(const FirmwareModel& model, int16_t channelCount);
 
     // The command a first byte starts, or nothing for a byte the board
     // does not understand.
@@ -58,9 +40,14 @@ public:
     // Sensor codes after which the alternate set-sensor-type command carries
     // three 16-bit parameters.
     bool CarriesParameters(uint8_t sensorCode) const;
+    // Whether the code stands for some sensor type on this board.
+    bool KnowsSensorCode(uint8_t sensorCode) const;
 
 private:
-    const OpcodeTable& ops;
+    static constexpr int16_t NotObeyed = -1;
+
+    std::array<int16_t, FirmwareCommandKinds> opcodes{};  // by command; NotObeyed where the processor has none
+    const SensorCodeColumn& sensorCodes;
     int16_t channels;
     int16_t groups;
     bool alternate;

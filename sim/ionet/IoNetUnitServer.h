@@ -18,7 +18,7 @@
 
 #include "ionet/UnitBus.h"
 #include "ionet/UnitProcessor.h"
-#include "net/IoNetProtocol.h"
+#include "ionet/UnitProtocol.h"
 #include "platform/OsSocket.h"
 
 namespace pelmora::sim {
@@ -39,7 +39,7 @@ class IoNetUnitServer {
 public:
     struct Options {
         uint32_t address = 0;  // host byte order, loopback only; 0: any free loopback address
-        uint16_t port = IoNetUnitPort;
+        uint16_t port = unit::ListenPort;
         uint16_t version = 0x0100;
         bool logRequests = true;
     };

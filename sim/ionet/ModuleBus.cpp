@@ -1,7 +1,7 @@
 #include "ionet/ModuleBus.h"
 
-#include "board/BoardTypes.h"
-#include "net/IoNetProtocol.h"
+#include "firmware/FirmwareTables.h"
+#include "ionet/UnitProtocol.h"
 
 namespace pelmora::sim {
 
@@ -10,17 +10,17 @@ constexpr uint8_t EmptyBus = 0xFF;
 }
 
 ModuleBus::ModuleBus(int16_t boardType) {
-    const BoardTypeInfo* info = FindBoardType(boardType);
-    const int count = info != nullptr ? info->moduleCount : 1;
-    for (int m = 0; m < count && m < static_cast<int>(ionet::MaxModules); ++m) {
+    const FirmwareModel* model = FindFirmwareModel(boardType);
+    const int count = model != nullptr ? model->moduleCount : 1;
+    for (int m = 0; m < count && m < static_cast<int>(unit::MaxModules); ++m) {
         modules.push_back(std::make_unique<BoardFirmware>(boardType, ChannelsPerModule));
     }
 }
 
 BoardFirmware* ModuleBus::Find(uint16_t port, bool& isStatusPort) {
     for (std::size_t m = 0; m < modules.size(); ++m) {
-        const uint16_t data = ionet::ModuleDataPort(m);
-        if (port == data || port == ionet::StatusPortOf(data)) {
+        const uint16_t data = unit::ModuleDataPort(m);
+        if (port == data || port == data + 1) {
             isStatusPort = port != data;
             return modules[m].get();
         }

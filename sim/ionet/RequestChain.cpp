@@ -1,12 +1,12 @@
 #include "ionet/RequestChain.h"
 
-#include "net/IoNetProtocol.h"
+#include "ionet/UnitProtocol.h"
 
 namespace pelmora::sim {
 
 namespace {
 
-using namespace ionet;
+using namespace unit;
 
 // Operand bytes after each code; -1 for a code the unit does not know.
 int OperandBytes(uint8_t code) {

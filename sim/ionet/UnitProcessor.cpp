@@ -1,10 +1,10 @@
 #include "ionet/UnitProcessor.h"
 
-#include "net/IoNetProtocol.h"
+#include "ionet/UnitProtocol.h"
 
 namespace pelmora::sim {
 
-using namespace ionet;
+using namespace unit;
 
 namespace {
 
@@ -89,7 +89,7 @@ bool UnitProcessor::Execute(const RequestChain& chain, std::vector<uint8_t>& rep
             default: return false;
         }
         // A reply the unit cannot send in one datagram is no reply.
-        if (reply.size() > MaxDatagram) return false;
+        if (reply.size() > MaxReply) return false;
         ++pc;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "pci/SimPciCard.h"
 
+#include "driver/DriverRequestCodes.h"
+
 namespace pelmora::sim {
 
 namespace {
@@ -26,7 +28,7 @@ uint16_t Get16(const std::array<uint8_t, 256>& space, uint32_t at) {
 
 }  // namespace
 
-SimPciCard::SimPciCard(bus::PciPlace cardPlace, BoardFirmware& processor, PciCardLayout ranges)
+SimPciCard::SimPciCard(PciLocation cardPlace, BoardFirmware& processor, PciCardLayout ranges)
     : place(cardPlace), firmware(processor), layout(ranges) {
     Put16(config, 0x00, PlxVendorId);
     Put16(config, 0x02, Plx9050DeviceId);
@@ -37,9 +39,9 @@ SimPciCard::SimPciCard(bus::PciPlace cardPlace, BoardFirmware& processor, PciCar
 std::vector<PciCardItem> SimPciCard::Description() const {
     std::lock_guard lock(mutex);
     std::vector<PciCardItem> items{
-        {bus::IoRangeItem, layout.statusBase, StatusRangeLength},
-        {bus::IoRangeItem, layout.bridgeBase, BridgeRangeLength},
-        {bus::IoRangeItem, layout.mailboxBase, MailboxRangeLength},
+        {IoRangeItemType, layout.statusBase, StatusRangeLength},
+        {IoRangeItemType, layout.bridgeBase, BridgeRangeLength},
+        {IoRangeItemType, layout.mailboxBase, MailboxRangeLength},
     };
     items.insert(items.end(), extraItems.begin(), extraItems.end());
     return items;

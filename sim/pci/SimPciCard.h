@@ -16,13 +16,21 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
-#include "bus/DriverBlocks.h"
 #include "driver/SimIoDevice.h"
 #include "firmware/BoardFirmware.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
+
+// Where a card sits on the PCI bus.
+struct PciLocation {
+    uint32_t bus = 0;
+    uint32_t slot = 0;
+    uint32_t function = 0;
+};
 
 struct PciCardLayout {
     uint32_t statusBase = 0;
@@ -44,9 +52,9 @@ public:
     static constexpr std::size_t CommandAreaSize = 16;
 
     // The subsystem id is the firmware's type code.
-    SimPciCard(bus::PciPlace place, BoardFirmware& firmware, PciCardLayout layout);
+    SimPciCard(PciLocation place, BoardFirmware& firmware, PciCardLayout layout);
 
-    const bus::PciPlace& Place() const { return place; }
+    const PciLocation& Place() const { return place; }
     // The card's description as the driver reports it: by default the three
     // I/O ranges; tests may add other items.
     std::vector<PciCardItem> Description() const;
@@ -73,8 +81,8 @@ private:
     static bool Within(uint32_t port, uint32_t base, uint32_t length) { return port >= base && port - base < length; }
     void Handshake();
 
-    mutable std::mutex mutex;
-    bus::PciPlace place;
+    mutable Mutex mutex;
+    PciLocation place;
     BoardFirmware& firmware;
     PciCardLayout layout;
     std::array<uint8_t, 256> config{};

@@ -80,9 +80,4 @@ void Board::StoreReplyByte(uint8_t value) {
     if (replyCursor < replyBuffer.size()) replyBuffer[replyCursor++] = value;
 }
 
-uint8_t Board::TakeReplyByte() {
-    if (replyCursor >= replyBuffer.size()) return 0;
-    return replyBuffer[replyCursor++];
-}
-
 }  // namespace pelmora

@@ -93,8 +93,16 @@ public:
     // Wire formats: readers take bytes at the reply cursor, writers append
     // through PutByte.  A reader never leaves the reply buffer: past its end
     // it yields zero bytes.
-    uint16_t ReadBE16();
-    uint16_t ReadLE16();
+    uint16_t ReadBE16() {
+        const uint8_t high = TakeReplyByte();
+        const uint8_t low = TakeReplyByte();
+        return static_cast<uint16_t>(high << 8 | low);
+    }
+    uint16_t ReadLE16() {
+        const uint8_t low = TakeReplyByte();
+        const uint8_t high = TakeReplyByte();
+        return static_cast<uint16_t>(high << 8 | low);
+    }
     double ReadWireFloat();
     void WriteBE16(uint16_t v);
     void WriteLE16(uint16_t v);
@@ -131,7 +139,9 @@ protected:
     // The whole reply buffer, for transports that receive a datagram into it.
     std::span<uint8_t> ReplyStorage() { return replyBuffer; }
     void SetReplyCursor(std::size_t position) { replyCursor = position < ReplyBufferSize ? position : ReplyBufferSize; }
-    uint8_t TakeReplyByte();
+    // The next reply byte, or 0 past the end of the buffer.  Inline: every
+    // reading of every channel decodes through here.
+    uint8_t TakeReplyByte() { return replyCursor < replyBuffer.size() ? replyBuffer[replyCursor++] : uint8_t{0}; }
 
     uint32_t address;
     int16_t boardType;

@@ -1,21 +1,11 @@
 // The wire number formats as board operations: readers consume the reply
-// at the reply cursor, writers append command bytes through PutByte.
+// at the reply cursor, writers append command bytes through PutByte.  The
+// two 16-bit readers are inline in Board.h: every channel reading goes
+// through one of them.
 #include "board/Board.h"
 #include "convert/WireFormat.h"
 
 namespace pelmora {
-
-uint16_t Board::ReadBE16() {
-    const uint8_t high = TakeReplyByte();
-    const uint8_t low = TakeReplyByte();
-    return static_cast<uint16_t>(high << 8 | low);
-}
-
-uint16_t Board::ReadLE16() {
-    const uint8_t low = TakeReplyByte();
-    const uint8_t high = TakeReplyByte();
-    return static_cast<uint16_t>(high << 8 | low);
-}
 
 double Board::ReadWireFloat() {
     WireFloatBytes bytes{};

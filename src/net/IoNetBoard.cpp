@@ -133,23 +133,27 @@ void IoNetBoard::SendCommand() {
             return;
         }
         if (expectedReply == 0) return;  // no reads: sent once, never confirmed
-        if (WaitReply()) return;
+        // The try's one window opens as its request leaves.
+        if (WaitReply(platform::Deadline(*this, DatagramLimitSeconds))) return;
     }
     SetFault(FaultFlags::NetFault);
     ClearReply();
 }
 
-bool IoNetBoard::WaitReply() {
+// Whatever else arrives is read and dropped within the window but never
+// extends it: anyone who can reach the board's port could otherwise hold
+// the caller's thread for as long as they keep sending.
+bool IoNetBoard::WaitReply(const platform::Deadline& window) {
     const auto wanted = static_cast<int16_t>(expectedReply + static_cast<int16_t>(SequenceBytes));
-    RewindReply();
-    int16_t n = ReceiveDatagram(ReplyStorage(), platform::Deadline(*this, DatagramLimitSeconds));
-    while (n != 0) {
+    do {
+        RewindReply();
+        const int16_t n = ReceiveDatagram(ReplyStorage(), window);
+        if (n == 0) return false;  // nothing more within the window
         if (n == wanted && ReadLE16() == requestSequence) return true;
         // Stale, of the wrong length, not from the unit, or a failed
-        // receive: discarded, and the wait starts afresh.
-        RewindReply();
-        n = ReceiveDatagram(ReplyStorage(), platform::Deadline(*this, DatagramLimitSeconds));
-    }
+        // receive: discarded.
+    } while (!window.Expired());
+    RewindReply();
     return false;
 }
 

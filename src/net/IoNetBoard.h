@@ -30,7 +30,7 @@ namespace pelmora {
 class IoNetBoard final : public PlatformBoard<StdBoard> {
 public:
     static constexpr int Tries = 3;
-    static constexpr double DatagramLimitSeconds = 0.2;  // for the socket to take a request, and per reply
+    static constexpr double DatagramLimitSeconds = 0.2;  // for the socket to take a request, and per try's reply
 
     // Starts the socket layer and opens the board's UDP socket bound to
     // `localAddress` (0: any interface) and a port the system picks.
@@ -69,8 +69,9 @@ private:
     // length, 0 when none came in time, negative when the receive failed or
     // the datagram is not the unit's.
     int16_t ReceiveDatagram(std::span<uint8_t> buffer, const platform::Deadline& window);
-    // Waits for the reply that matches the request just sent.
-    bool WaitReply();
+    // Waits, until `window` expires, for the reply that matches the request
+    // just sent.
+    bool WaitReply(const platform::Deadline& window);
     // One reset of every module; the fault bits it found, 0 on success.
     uint32_t ResetAttempt();
     // Modules this board addresses (never more than it has ports for).

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <cstring>
 #include <span>
 
 #include "net/IoNetProtocol.h"
@@ -36,7 +36,16 @@ public:
     std::span<const uint8_t> Bytes() const { return {buffer.data(), cursor}; }
 
 private:
-    void Append(std::initializer_list<uint8_t> bytes);
+    // A sub-command goes in whole or not at all.
+    template <std::size_t N>
+    void Append(const std::array<uint8_t, N>& bytes) {
+        if (overflowed || N > buffer.size() - cursor) {
+            overflowed = true;
+            return;
+        }
+        std::memcpy(buffer.data() + cursor, bytes.data(), N);
+        cursor += N;
+    }
 
     std::array<uint8_t, MaxDatagram> buffer{};
     std::size_t cursor = SequenceBytes;

@@ -22,7 +22,15 @@ uint32_t Deadline::RemainingUs() const {
     return static_cast<uint32_t>(left + 0.5);
 }
 
+// A pause waits for hardware to settle, not for a byte: it sleeps until
+// about a millisecond before its end, then polls the clock to the end.
 void PauseUntil(const Deadline& deadline) {
+    constexpr int64_t PolledLastMs = 1;
+    const double left = deadline.Limit() - deadline.Elapsed();
+    if (left > 0.0 && left < 86400.0) {
+        const auto leftMs = static_cast<int64_t>(left * 1000.0 + 0.5);  // the clock counts whole milliseconds
+        if (leftMs > PolledLastMs) deadline.Sleep(static_cast<uint32_t>(leftMs - PolledLastMs));
+    }
     while (deadline.Elapsed() < deadline.Limit()) {
     }
 }

@@ -62,7 +62,10 @@ bool PollUntil(const Deadline& deadline, Condition&& met) {
     return true;
 }
 
-// Holds the caller until the deadline's limit has been reached.
+// Holds the caller until the deadline's limit has been reached: asleep on
+// the time base until about a millisecond before the end, then polling the
+// clock.  For the pauses that let hardware settle; waits for a status bit
+// or a byte stay busy polls, since they end the moment it is there.
 void PauseUntil(const Deadline& deadline);
 
 }  // namespace pelmora::platform

@@ -53,7 +53,8 @@ public:
     Received ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) override;
 
     // Waits at most `limitUs` microseconds of real time for the socket to
-    // become writable / to hold something to read.  False on time-out or error.
+    // become writable / to hold something to read.  False on time-out or
+    // error.  Any descriptor number is fine (no select limit).
     bool WaitWritable(uint32_t limitUs);
     bool WaitReadable(uint32_t limitUs);
     // Sends one datagram; the bytes accepted, or -1 on failure.
@@ -65,8 +66,14 @@ public:
 
 private:
     static constexpr std::uintptr_t InvalidHandle = ~std::uintptr_t{0};
+    static constexpr uint32_t NoTimeoutSet = 0;  // the system's default: a receive waits for ever
     explicit OsSocket(std::uintptr_t h) : handle(h) {}
+    // Sets the receive time-out of blocking receives unless it is set so
+    // already (a system call saved on every exchange).
+    bool UseReceiveTimeoutUs(uint32_t us);
+
     std::uintptr_t handle = InvalidHandle;
+    uint32_t receiveTimeoutUs = NoTimeoutSet;  // as last set on the socket
 };
 
 }  // namespace pelmora::platform

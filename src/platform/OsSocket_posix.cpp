@@ -1,13 +1,18 @@
 // BSD sockets half of the OS sockets.  There is no socket layer to start:
 // it reports version 1.1 and the process's descriptor limit.
+//
+// An exchange with a unit costs what a bare exchange costs: the request is
+// sent at once (a datagram socket is practically always writable; only a
+// send that would block waits, with poll), and the reply is one blocking
+// receive whose time-out is the deadline's remaining time.  Waits use
+// poll, which takes any descriptor number: a process may hold thousands.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
 
 #include "platform/OsSocket.h"
 
@@ -36,24 +41,62 @@ timeval Microseconds(uint32_t us) {
     return tv;
 }
 
-bool SetTimeout(int fd, int option, uint32_t ms) {
-    const timeval tv = Microseconds(ms * 1000u);
+bool SetTimeoutUs(int fd, int option, uint32_t us) {
+    const timeval tv = Microseconds(us);
     return setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) == 0;
 }
 
-// One select on this socket alone, retried when a signal cut it short.
-bool Wait(int fd, bool forWriting, uint32_t limitUs) {
-    if (fd < 0 || fd >= FD_SETSIZE) return false;
+// One poll on this socket alone, retried when a signal cut it short.
+bool Wait(int fd, short events, uint32_t limitUs) {
+    if (fd < 0) return false;
+    const int limitMs = static_cast<int>((static_cast<uint64_t>(limitUs) + 999) / 1000);  // never shorter
     for (;;) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv = Microseconds(limitUs);
-        const int n = forWriting ? select(fd + 1, nullptr, &set, nullptr, &tv)
-                                 : select(fd + 1, &set, nullptr, nullptr, &tv);
+        pollfd p{fd, events, 0};
+        const int n = poll(&p, 1, limitMs);
         if (n < 0 && errno == EINTR) continue;
-        return n > 0 && FD_ISSET(fd, &set);
+        return n > 0 && (p.revents & events) != 0;
     }
+}
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS; }
+
+// One datagram into `buffer`; -1 when the receive failed or the datagram
+// was longer than the buffer (a failed receive, as Windows Sockets reports
+// it, not a silently shortened one).  `error` gets errno on failure.
+ssize_t ReceiveOne(int fd, std::span<uint8_t> buffer, int flags, sockaddr_in& from, int& error) {
+#if defined(__linux__)
+    // Linux tells the whole length of a datagram that did not fit when
+    // asked with MSG_TRUNC, in the plain receive call.
+    socklen_t length = sizeof from;
+    const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), flags | MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&from), &length);
+    if (n < 0) {
+        error = errno;
+        return -1;
+    }
+    if (static_cast<std::size_t>(n) > buffer.size()) {
+        error = EMSGSIZE;
+        return -1;
+    }
+    return n;
+#else
+    iovec part{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    const ssize_t n = recvmsg(fd, &message, flags);
+    if (n < 0) {
+        error = errno;
+        return -1;
+    }
+    if ((message.msg_flags & MSG_TRUNC) != 0) {
+        error = EMSGSIZE;
+        return -1;
+    }
+    return n;
+#endif
 }
 
 }  // namespace
@@ -97,38 +140,94 @@ Ipv4Endpoint OsSocket::LocalEndpoint() const {
     return FromSockaddr(sa);
 }
 
-bool OsSocket::SetSendTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Fd(handle), SO_SNDTIMEO, ms); }
-bool OsSocket::SetReceiveTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Fd(handle), SO_RCVTIMEO, ms); }
+bool OsSocket::SetSendTimeoutMs(uint32_t ms) {
+    return Valid() && SetTimeoutUs(Fd(handle), SO_SNDTIMEO, ms * 1000u);
+}
 
-bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), true, limitUs); }
-bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), false, limitUs); }
+bool OsSocket::SetReceiveTimeoutMs(uint32_t ms) {
+    if (!Valid() || !SetTimeoutUs(Fd(handle), SO_RCVTIMEO, ms * 1000u)) return false;
+    receiveTimeoutUs = ms * 1000u;
+    return true;
+}
+
+bool OsSocket::UseReceiveTimeoutUs(uint32_t us) {
+    if (us == receiveTimeoutUs) return true;
+    if (!SetTimeoutUs(Fd(handle), SO_RCVTIMEO, us)) return false;
+    receiveTimeoutUs = us;
+    return true;
+}
+
+bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), POLLOUT, limitUs); }
+bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), POLLIN, limitUs); }
 
 int32_t OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
     if (!Valid()) return -1;
     const sockaddr_in sa = ToSockaddr(to);
-    const ssize_t n =
-        sendto(Fd(handle), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    ssize_t n;
+    do {
+        n = sendto(Fd(handle), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    } while (n < 0 && errno == EINTR);
     return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
 int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
     if (!Valid()) return -1;
     sockaddr_in sa{};
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_name = &sa;
-    message.msg_namelen = sizeof sa;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
+    int error = 0;
     ssize_t n;
     do {
-        n = recvmsg(Fd(handle), &message, 0);
-    } while (n < 0 && errno == EINTR);
-    // A datagram longer than the buffer is a failed receive, as Windows
-    // Sockets reports it, not a silently shortened one.
-    if (n < 0 || (message.msg_flags & MSG_TRUNC) != 0) return -1;
+        n = ReceiveOne(Fd(handle), buffer, 0, sa, error);
+    } while (n < 0 && error == EINTR);
+    if (n < 0) return -1;
     if (from != nullptr) *from = FromSockaddr(sa);
     return static_cast<int32_t>(n);
+}
+
+int32_t OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
+    if (!Valid()) return -1;
+    const sockaddr_in sa = ToSockaddr(to);
+    for (;;) {
+        const ssize_t n = sendto(Fd(handle), bytes.data(), bytes.size(), MSG_DONTWAIT,
+                                 reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        if (n >= 0) return static_cast<int32_t>(n);
+        if (errno == EINTR) continue;
+        // Only a send that would block waits, and no longer than the deadline.
+        if (!WouldBlock(errno) || deadline.Expired() || !WaitWritable(deadline.RemainingUs())) return -1;
+    }
+}
+
+Received OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
+    Received r;
+    if (!Valid()) {
+        r.outcome = Received::Outcome::Failed;
+        return r;
+    }
+    for (;;) {
+        // A blocking receive that gives up when the deadline's time is
+        // left; with none left, a look at what is there already.
+        const uint32_t left = deadline.RemainingUs();
+        int flags = 0;
+        if (left == 0) {
+            flags = MSG_DONTWAIT;
+        } else if (!UseReceiveTimeoutUs(left)) {
+            // No time-out could be set: wait with poll, then take what is there.
+            if (!WaitReadable(left)) return r;
+            flags = MSG_DONTWAIT;
+        }
+        sockaddr_in sa{};
+        int error = 0;
+        const ssize_t n = ReceiveOne(Fd(handle), buffer, flags, sa, error);
+        if (n >= 0) {
+            r.outcome = Received::Outcome::Datagram;
+            r.length = static_cast<std::size_t>(n);
+            r.from = FromSockaddr(sa);
+            return r;
+        }
+        if (error == EINTR && !deadline.Expired()) continue;
+        r.outcome = error == EAGAIN || error == EWOULDBLOCK || error == EINTR ? Received::Outcome::TimedOut
+                                                                                : Received::Outcome::Failed;
+        return r;
+    }
 }
 
 }  // namespace pelmora::platform

@@ -114,4 +114,24 @@ int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
     return n;
 }
 
+// A readiness wait and then the call: robust on every Windows Sockets
+// implementation, and select has no descriptor limit here.
+int32_t OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
+    if (!WaitWritable(deadline.RemainingUs())) return -1;
+    return SendTo(bytes, to);
+}
+
+Received OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
+    Received r;
+    if (!WaitReadable(deadline.RemainingUs())) return r;  // nothing in time
+    const int32_t n = ReceiveFrom(buffer, &r.from);
+    if (n < 0) {
+        r.outcome = Received::Outcome::Failed;
+        return r;
+    }
+    r.outcome = Received::Outcome::Datagram;
+    r.length = static_cast<std::size_t>(n);
+    return r;
+}
+
 }  // namespace pelmora::platform

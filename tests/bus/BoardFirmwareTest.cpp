@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "convert/WireFormat.h"
 #include "firmware/BoardFirmware.h"
 
 namespace pelmora::sim {

@@ -13,6 +13,7 @@
 
 #include "api/BoardTable.h"
 #include "api/Library.h"
+#include "bus/DriverBlocks.h"
 #include "driver/SimDriver.h"
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
@@ -57,8 +58,9 @@ protected:
     // base + 0x100 and base + 0x200.
     PciRig AddPciCard(int16_t type, bus::PciPlace place, uint32_t base) {
         sim::BoardFirmware& fw = *firmware.emplace_back(std::make_unique<sim::BoardFirmware>(type));
-        sim::SimPciCard& card = *cards.emplace_back(
-            std::make_unique<sim::SimPciCard>(place, fw, sim::PciCardLayout{base, base + 0x100, base + 0x200}));
+        sim::SimPciCard& card = *cards.emplace_back(std::make_unique<sim::SimPciCard>(
+            sim::PciLocation{place.bus, place.slot, place.function}, fw,
+            sim::PciCardLayout{base, base + 0x100, base + 0x200}));
         driver.PlaceCard(card);
         return PciRig{fw, card};
     }

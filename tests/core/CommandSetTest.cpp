@@ -312,6 +312,18 @@ TEST(GageCal, WriteIsConfirmedByItsReadBack) {
     EXPECT_GE(board.Clock().Peek() - before, 22);  // the settling pause ran on the board's clock
 }
 
+// The settling pause waits for the board to store the value, not for a
+// byte: it sleeps until about a millisecond before its end.
+TEST(GageCal, TheSettlingPauseSleeps) {
+    auto board = RecordingBoard::OfType(210);
+    const int64_t before = board.Clock().Peek();
+    board.SetGageCal(2, 0.1, 0x1234);  // never confirmed: three writes, three pauses
+    EXPECT_EQ(board.Transactions(), 6);
+    EXPECT_GE(board.Clock().Slept(), 3 * 19);
+    EXPECT_LE(board.Clock().Slept(), 3 * 21);
+    EXPECT_GE(board.Clock().Peek() - before, 3 * 22) << "each pause still lasts its 0.022 s";
+}
+
 TEST(GageCal, UnconfirmedWriteIsTriedThreeTimes) {
     struct Case { double value; int16_t word; std::vector<uint8_t> readBack; };
     const Case cases[] = {

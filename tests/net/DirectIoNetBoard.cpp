@@ -65,21 +65,24 @@ int32_t DirectIoNetBoard::Send(std::span<const uint8_t> datagram) {
 platform::Received DirectIoNetBoard::Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
     ++receives;
     platform::Received r;
-    if (incoming.empty()) {
+    // The last millisecond that the deadline still takes.
+    const int64_t lastMs = static_cast<int64_t>((deadline.Start() + deadline.Limit()) * 1000.0 + 0.5);
+    if (incoming.empty() || incoming.front().atMs > lastMs) {
         // The wait runs out: the clock moves past the deadline.
-        clock.Advance(static_cast<int64_t>(deadline.RemainingUs() / 1000) + 1);
+        clock.Advance(std::max<int64_t>(lastMs + 1 - clock.Peek(), 0));
         return r;
     }
-    Datagram d = std::move(incoming.front());
+    Arrival a = std::move(incoming.front());
     incoming.pop_front();
-    if (d.size() > buffer.size()) {
+    if (a.atMs > clock.Peek()) clock.Advance(a.atMs - clock.Peek());
+    if (a.bytes.size() > buffer.size()) {
         r.outcome = platform::Received::Outcome::Failed;
         return r;
     }
-    std::copy(d.begin(), d.end(), buffer.begin());
+    std::copy(a.bytes.begin(), a.bytes.end(), buffer.begin());
     r.outcome = platform::Received::Outcome::Datagram;
-    r.length = d.size();
-    r.from = {UnitAddress, 4300};
+    r.length = a.bytes.size();
+    r.from = {a.from, 4300};
     return r;
 }
 

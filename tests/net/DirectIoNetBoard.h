@@ -32,9 +32,19 @@ struct SentDatagram {
     int64_t atMs;  // clock when it was sent
 };
 
+// A datagram on its way to the board's socket: from the unit unless said
+// otherwise, there to be read from `atMs` on the clock.
+struct Arrival {
+    static constexpr uint32_t FromTheUnit = 0x7F000002;
+    Arrival(Datagram d, uint32_t sender = FromTheUnit, int64_t at = 0) : bytes(std::move(d)), from(sender), atMs(at) {}
+    Datagram bytes;
+    uint32_t from;
+    int64_t atMs;
+};
+
 class DirectIoNetBoard {
 public:
-    static constexpr uint32_t UnitAddress = 0x7F000002;
+    static constexpr uint32_t UnitAddress = Arrival::FromTheUnit;
 
     // `bus` nullptr: no unit at all, nothing ever answers.
     DirectIoNetBoard(int16_t typeCode, sim::UnitBus* bus, uint16_t unitVersion = 0x0100);
@@ -47,12 +57,12 @@ public:
 
     // Called with each reply the unit made, and the queue it goes to
     // (default: appended).  Tests drop, falsify or precede it here.
-    std::function<void(Datagram reply, std::deque<Datagram>& queue)> deliver;
+    std::function<void(Datagram reply, std::deque<Arrival>& queue)> deliver;
     bool failSends = false;
 
     std::vector<SentDatagram> sent;
     std::vector<Datagram> replies;  // every reply the unit made, before `deliver`
-    std::deque<Datagram> incoming;
+    std::deque<Arrival> incoming;
     int sendAttempts = 0;  // sends the board asked of its socket, failed ones included
     int receives = 0;      // receives the board asked of its socket
     SteppingClock clock;

@@ -1,6 +1,6 @@
 // The ICMP echo probe: the request it sends, how it reads what a raw ICMP
-// socket receives, and a real probe of 127.0.0.1 (raw sockets need root
-// or CAP_NET_RAW; without them the probe answers 3 and the test says so).
+// socket receives, and its window and result codes on a stepping clock.
+// The real probe of this host is a real-time test.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -277,25 +277,6 @@ TEST_F(EchoProbe, TheWindowReadsPastUnrelatedPacketsAndEndsAt500Ms) {
         EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), c.code) << c.name;
         EXPECT_EQ(icmp.clock.Peek(), c.endsAtMs) << c.name;
     }
-}
-
-// The real probe.  A probe that could not open its raw socket answers 3.
-int32_t ProbeOrSkip(uint32_t address, bool& skipped) {
-    const int32_t code = SetBoardAttr(PELMORA_PROBE_INDEX, 4, address);
-    skipped = code == 3;
-    return code;
-}
-
-TEST_F(EchoProbe, LocalhostAnswers) {
-    bool skipped = false;
-    const int32_t code = ProbeOrSkip(Localhost, skipped);
-    if (skipped) GTEST_SKIP() << "no raw ICMP socket for this process (needs root or CAP_NET_RAW): probe answered 3";
-    EXPECT_EQ(code, 0);
-    // Again, and at another loopback address, which the host answers too.
-    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 0);
-    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, 0x7F000042), 0);
-    EXPECT_EQ(platform.LayerStarts(), 3);
-    EXPECT_EQ(platform.LayerEnds(), 3);
 }
 
 // Without a free descriptor no socket can be created: the probe answers 3.

@@ -195,7 +195,7 @@ TEST(IoNetDatagram, ChkIoNetResetAfterAUnitRestart) {
 struct MatchCase {
     const char* name;
     // The datagrams the socket holds after the request, given the true reply.
-    std::function<void(Datagram reply, std::deque<Datagram>& queue)> deliver;
+    std::function<void(Datagram reply, std::deque<Arrival>& queue)> deliver;
     int datagramsSent;
     bool netFault;
 };
@@ -215,6 +215,8 @@ TEST_P(IoNetMatching, OnlyTheRightLengthAndSequenceCount) {
     EXPECT_EQ(version, c.netFault ? 0 : 0x0305) << "a failed transaction decodes zeros";
 }
 
+constexpr uint32_t Foreign = 0x7F000009;  // another loopback address
+
 Datagram Stale(Datagram d) {
     const auto previous = static_cast<uint16_t>(SequenceOf(d) - 1);
     d[0] = static_cast<uint8_t>(previous & 0xFF);
@@ -225,15 +227,15 @@ Datagram Stale(Datagram d) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, IoNetMatching,
     ::testing::Values(
-        MatchCase{"TrueReply", [](Datagram r, std::deque<Datagram>& q) { q.push_back(r); }, 1, false},
+        MatchCase{"TrueReply", [](Datagram r, std::deque<Arrival>& q) { q.push_back(r); }, 1, false},
         MatchCase{"StaleThenTrue",
-                  [](Datagram r, std::deque<Datagram>& q) {
+                  [](Datagram r, std::deque<Arrival>& q) {
                       q.push_back(Stale(r));
                       q.push_back(r);
                   },
                   1, false},
         MatchCase{"TooLongThenTooShortThenTrue",
-                  [](Datagram r, std::deque<Datagram>& q) {
+                  [](Datagram r, std::deque<Arrival>& q) {
                       Datagram longer = r;
                       longer.push_back(0);
                       q.push_back(longer);
@@ -242,10 +244,24 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1, false},
         MatchCase{"OnlyStaleTwiceThenTrue",
-                  [](Datagram r, std::deque<Datagram>& q) { q.push_back(SequenceOf(r) == 3 ? r : Stale(r)); },
+                  [](Datagram r, std::deque<Arrival>& q) { q.push_back(SequenceOf(r) == 3 ? r : Stale(r)); },
                   3, false},
-        MatchCase{"NeverRight", [](Datagram r, std::deque<Datagram>& q) { q.push_back(Stale(r)); }, 3, true},
-        MatchCase{"Nothing", [](Datagram, std::deque<Datagram>&) {}, 3, true}),
+        MatchCase{"NeverRight", [](Datagram r, std::deque<Arrival>& q) { q.push_back(Stale(r)); }, 3, true},
+        // Only the unit may answer: the true reply from another address is
+        // discarded like a wrong one.
+        MatchCase{"ForeignThenTrue",
+                  [](Datagram r, std::deque<Arrival>& q) {
+                      q.emplace_back(r, Foreign);
+                      q.emplace_back(r);
+                  },
+                  1, false},
+        MatchCase{"ForeignOnlyAtFirst",
+                  [](Datagram r, std::deque<Arrival>& q) {
+                      q.emplace_back(r, SequenceOf(r) == 2 ? Arrival::FromTheUnit : Foreign);
+                  },
+                  2, false},
+        MatchCase{"ForeignAlways", [](Datagram r, std::deque<Arrival>& q) { q.emplace_back(r, Foreign); }, 3, true},
+        MatchCase{"Nothing", [](Datagram, std::deque<Arrival>&) {}, 3, true}),
     [](const ::testing::TestParamInfo<MatchCase>& p) { return std::string(p.param.name); });
 
 TEST(IoNetDatagram, AUnitThatNeverAnswersCostsThreeTriesThenNothing) {

@@ -1,8 +1,10 @@
 // IoNet boards attached through SetBoardAttr and driven through the public
 // interface, over real UDP on loopback, against the simulated unit.  Each
 // test's unit takes a loopback address of its own on the unit port, so
-// that test processes may run side by side.  A few tests wait out the
-// real 0.2 s reply limits on purpose.
+// that test processes may run side by side.  None of them waits out a
+// reply limit: those that do are real-time tests of their own, and the
+// retries and windows are counted on a stepping clock in the datagram
+// tests.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,13 +12,16 @@
 #include <memory>
 #include <thread>
 
+#include "board/CommandTables.h"
 #include "board/FaultFlags.h"
 #include "convert/SensorTypeTable.h"
 #include "convert/WireFormat.h"
 #include "ionet/LoopbackBinding.h"
 #include "ionet/SimulatedIoNetUnit.h"
+#include "net/IoNetProtocol.h"
 #include "pelmora.h"
 #include "support/LoadedLibrary.h"
+#include "UdpUnitBench.h"
 
 namespace pelmora::test {
 namespace {
@@ -25,21 +30,8 @@ using namespace std::chrono_literals;
 using sim::Decoy;
 using sim::SimulatedIoNetUnit;
 
-constexpr int Slot = 0;
-
-class IoNetOverUdp : public LoadedLibrary {
-protected:
-    void Attach(int16_t type) {
-        unit = std::make_unique<SimulatedIoNetUnit>(type);
-        ASSERT_TRUE(unit->Running()) << "no loopback address for the simulated unit";
-        ASSERT_EQ(SetBoardAttr(Slot, type, unit->Address()), 1);
-    }
-    sim::IoNetUnitServer& Server() { return unit->Server(); }
-    // Requests without reads are not confirmed: a request that is answered
-    // shows that the unit has run every one before it.
-    static void Sync() { GetIoNetVersion(Slot); }
-    std::unique_ptr<SimulatedIoNetUnit> unit;
-};
+using IoNetOverUdp = UdpUnitBench;
+constexpr int Slot = UdpUnitBench::Slot;
 
 // A module of the unit and its channel for a board channel.
 struct ModuleChannel {
@@ -193,19 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     Decoys, FalseReplies,
     ::testing::Values(DecoyCase{"StaleFirst", Decoy::PreviousSequence, false, 1},
                       DecoyCase{"WrongLengthFirst", Decoy::WrongLength, false, 1},
-                      DecoyCase{"ForeignFirst", Decoy::ForeignAddress, false, 1},
-                      // Only the unit may answer: a reply from elsewhere costs a try.
-                      DecoyCase{"ForeignOnly", Decoy::ForeignAddress, true, 2},
-                      DecoyCase{"StaleOnly", Decoy::PreviousSequence, true, 2}),
+                      DecoyCase{"ForeignFirst", Decoy::ForeignAddress, false, 1}),
     [](const ::testing::TestParamInfo<DecoyCase>& p) { return std::string(p.param.name); });
-
-TEST_F(IoNetOverUdp, RepliesFromAnotherAddressAreNeverTaken) {
-    Attach(430);
-    Server().ReplaceReplies(3, Decoy::ForeignAddress);
-    EXPECT_EQ(GetFWVersion(Slot), 0);
-    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
-    EXPECT_EQ(Server().RequestCount(), 3u);
-}
 
 TEST_F(IoNetOverUdp, TheUnitMayAnswerFromAnyOfItsPorts) {
     Attach(431);
@@ -213,62 +194,6 @@ TEST_F(IoNetOverUdp, TheUnitMayAnswerFromAnyOfItsPorts) {
     Server().AnswerFromAnotherPort(true);
     EXPECT_EQ(DiagFunc2(Slot, 10), -321);
     EXPECT_EQ(GetFaultFlags(Slot), 0u);
-    EXPECT_EQ(Server().RequestCount(), 1u);
-}
-
-TEST_F(IoNetOverUdp, ASilentUnitCostsThreeTriesThenSilenceUntilResetBoard) {
-    Attach(431);
-    Server().DropReplies(1000);
-    const auto start = std::chrono::steady_clock::now();
-    std::array<double, 16> values{};
-    values.fill(-1.0);
-    GetAllSensors(Slot, values.data());
-    const auto took = std::chrono::steady_clock::now() - start;
-
-    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
-    for (double v : values) EXPECT_EQ(v, 0.0);
-    const auto requests = Server().Requests();
-    ASSERT_EQ(requests.size(), 3u);
-    for (std::size_t i = 1; i < requests.size(); ++i) {
-        const auto gap = requests[i].received - requests[i - 1].received;
-        EXPECT_GE(gap, 190ms) << i;
-        EXPECT_LT(gap, 400ms) << i;
-    }
-    EXPECT_GE(took, 590ms);
-
-    GetFWVersion(Slot);
-    SetFilter(Slot, 0, 1);
-    EXPECT_EQ(GetStatusFlags(Slot), 0);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(Server().RequestCount(), 3u) << "a blocked board sends nothing";
-
-    Server().DropReplies(0);
-    ResetBoard(Slot);
-    EXPECT_EQ(GetFaultFlags(Slot), 0u);
-    EXPECT_GT(Server().RequestCount(), 3u);
-}
-
-TEST_F(IoNetOverUdp, AUnitThatIsSwitchedOffStillAttaches) {
-    // A loopback address whose unit port is held by a socket nobody reads.
-    uint32_t address = 0;
-    platform::OsSocketLayer layer;
-    platform::OsSocket deaf = sim::BindFreeLoopback(IoNetUnitPort, address);
-    ASSERT_TRUE(deaf.Valid());
-    ASSERT_EQ(SetBoardAttr(Slot, 430, address), 1);
-    EXPECT_EQ(GetFaultFlags(Slot), 0u);
-    SetFilter(Slot, 0, 1);  // fire and forget
-    EXPECT_EQ(GetFaultFlags(Slot), 0u);
-    EXPECT_EQ(GetFWVersion(Slot), 0);
-    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
-}
-
-TEST_F(IoNetOverUdp, ADelayedReplyWithinTheLimitIsTaken) {
-    Attach(430);
-    unit->Module(0).SetFirmwareVersion(0x0505);
-    Server().DelayReplies(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(GetFWVersion(Slot), 0x0505);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
     EXPECT_EQ(Server().RequestCount(), 1u);
 }
 

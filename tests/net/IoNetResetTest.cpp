@@ -115,7 +115,7 @@ TEST(IoNetReset, TheResetGivesABlockedBoardANewChance) {
     ModuleBus bus(430);
     bus.Module(0).SetFirmwareVersion(0x0311);
     DirectIoNetBoard board(430, &bus);
-    board.deliver = [](Datagram, std::deque<Datagram>&) {};  // the unit is gone
+    board.deliver = [](Datagram, std::deque<Arrival>&) {};  // the unit is gone
     EXPECT_EQ(board->GetFWVersion(), 0);
     ASSERT_EQ(board->FaultWord(), FaultFlags::NetFault);
 

@@ -159,19 +159,5 @@ TEST_F(Factory, TheSameBoardAttachedTwiceToOneSlot) {
     EXPECT_EQ(driver.OpenHandles(), 0) << "the network board in slot 5 holds no driver handle";
 }
 
-TEST_F(Factory, ASwitchedOffUnitAttachesAndFaultsOnFirstUse) {
-    uint32_t address = 0;
-    {
-        sim::SimulatedIoNetUnit& unit = AddUnit(430);
-        address = unit.Address();
-        units.clear();  // switched off
-    }
-    UseRealClock();
-    ASSERT_EQ(SetBoardAttr(1, 430, address), 1);
-    EXPECT_EQ(GetFaultFlags(1), 0u);
-    EXPECT_EQ(GetFWVersion(1), 0);
-    EXPECT_EQ(GetFaultFlags(1), 0x80u);
-}
-
 }  // namespace
 }  // namespace pelmora::test

@@ -63,8 +63,8 @@ std::optional<SimulatedBench::Placed> SimulatedBench::Place(const BoardTypeInfo&
         }
         case BoardKind::Pci: {
             PlugDriver();
-            bus::PciPlace place{address >> 16, address & 0xFFFF, 0};
-            if (address == 0) place = bus::PciPlace{1, nextPciSlot++, 0};
+            sim::PciLocation place{address >> 16, address & 0xFFFF, 0};
+            if (address == 0) place = sim::PciLocation{1, nextPciSlot++, 0};
             auto& fw = *firmware.emplace_back(std::make_unique<sim::BoardFirmware>(type.typeCode));
             LoadPattern(fw, type, 0);
             const uint32_t base = nextPciBase;

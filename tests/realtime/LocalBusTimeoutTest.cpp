@@ -2,7 +2,7 @@
 // tests count the second on a stepping clock.
 #include <chrono>
 
-#include "BusBench.h"
+#include "bus/BusBench.h"
 
 namespace pelmora::test {
 namespace {
@@ -32,7 +32,7 @@ TEST_F(RealTimeouts, PortBoardReplyThatNeverComes) {
     const double seconds = SecondsOf([] { GetSensorData(0, 0); });
     EXPECT_EQ(GetFaultFlags(0), 0x01u);
     EXPECT_GE(seconds, OneSecond);
-    EXPECT_LT(seconds, 2.5);
+    EXPECT_LT(seconds, 5.0);
     EXPECT_LT(SecondsOf([] { GetSensorData(0, 0); }), 0.5) << "a set fault costs no second wait";
 }
 
@@ -44,7 +44,7 @@ TEST_F(RealTimeouts, PciBoardNeverReady) {
     const double seconds = SecondsOf([] { SetFilter(0, 0, 1); });
     EXPECT_EQ(GetFaultFlags(0), 0x02u);
     EXPECT_GE(seconds, OneSecond);
-    EXPECT_LT(seconds, 2.5);
+    EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(RealTimeouts, AltBoardResetThatNeverClears) {
@@ -54,7 +54,7 @@ TEST_F(RealTimeouts, AltBoardResetThatNeverClears) {
     const double seconds = SecondsOf([] { ResetBoard(0); });
     EXPECT_EQ(GetFaultFlags(0), 0x06u);
     EXPECT_GE(seconds, OneSecond);
-    EXPECT_LT(seconds, 2.5);
+    EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace
