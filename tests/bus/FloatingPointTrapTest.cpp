@@ -11,6 +11,7 @@
 #include "BusBench.h"
 #include "bus/AltBoard.h"
 #include "convert/SensorTypeTable.h"
+#include "convert/WireFormat.h"
 #include "support/FpTraps.h"
 #include "support/HostileDoubles.h"
 
@@ -68,15 +69,22 @@ TEST_F(FloatingPointTraps, CoefficientsAndGageValuesOfEveryHostileValue) {
         SCOPED_TRACE(h.name);
         double readValue = -1.0;
         int16_t readWord = 0;
+        fw.ClearLog();
         EXPECT_TRUE(RunsWithoutFpTrap([&] {
             SetCoefficients(0, 2, h.value, 1.0, h.value);
             SetGageCal(0, 3, h.value, 0x1234);  // compared with its read-back
             GetGageCal(0, 3, &readValue, &readWord);
         }));
-        const std::array<double, 3> coefficients = fw.Channel(2).coefficients;
-        EXPECT_TRUE(SameBits(coefficients[0], WireReadBackOf(h.kind))) << coefficients[0];
-        EXPECT_EQ(coefficients[1], 1.0);
-        EXPECT_TRUE(SameBits(coefficients[2], WireReadBackOf(h.kind))) << coefficients[2];
+        // The coefficient command: op | 2, then three WireFloats, read as
+        // the library reads a WireFloat.
+        const std::vector<uint8_t> sent = fw.Commands().at(0);
+        ASSERT_EQ(sent.size(), 13u);
+        const auto wireAt = [&](std::size_t at) {
+            return DecodeWireFloat({sent[at], sent[at + 1], sent[at + 2], sent[at + 3]});
+        };
+        EXPECT_TRUE(SameBits(wireAt(1), WireReadBackOf(h.kind))) << wireAt(1);
+        EXPECT_EQ(wireAt(5), 1.0);
+        EXPECT_TRUE(SameBits(wireAt(9), WireReadBackOf(h.kind))) << wireAt(9);
         EXPECT_TRUE(SameBits(readValue, WireReadBackOf(h.kind))) << readValue;
         EXPECT_EQ(readWord, 0x1234);
     }
