@@ -2,7 +2,8 @@
 // same bits whatever precision and exception masks the host runs with, and
 // no call changes the host's state or leaves an exception for it.  (The
 // commands that carry doubles to a board are checked on a network board in
-// IoNetHostStateTest.cpp.)
+// IoNetHostStateTest.cpp, and on local-bus boards, the alternate set's
+// among them, in bench/LocalBusHostStateTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>

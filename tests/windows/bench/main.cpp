@@ -1,0 +1,7 @@
+// The 32-bit local-bus test program (GoogleTest's own main needs threads).
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
