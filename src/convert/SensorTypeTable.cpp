@@ -3,10 +3,12 @@
 namespace pelmora {
 
 namespace {
-// ConvertToUnits tells the plain scales from the curves by the type number.
+// ConvertToUnits tells the plain scales from the curves by the type number:
+// the curves must be the rows from FirstCurveType to the last.
 constexpr bool CurvesAreTheLastRows() {
-    for (std::size_t t = 0; t < SensorTypeRows.size(); ++t) {
-        if ((SensorTypeRows[t].linearisation != nullptr) != (t >= FirstCurveType)) return false;
+    if (detail::CurveTypes.size() != SensorTypeRows.size() - FirstCurveType) return false;
+    for (std::size_t i = 0; i < detail::CurveTypes.size(); ++i) {
+        if (detail::CurveTypes[i].sensorType != FirstCurveType + static_cast<int>(i)) return false;
     }
     return true;
 }
