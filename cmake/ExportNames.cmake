@@ -5,8 +5,9 @@
 # Pelmora.dll, and checks that pelmora.h declares exactly these functions.
 #
 # Included, this file defines the functions below.  Run as a script it checks
-# the header and touches a stamp file:
-#   cmake -DNAMES=ExportNames.inc -DHEADER=pelmora.h -DSTAMP=file -P ExportNames.cmake
+# the header (its declarations, and its version macros against the
+# project's version) and touches a stamp file:
+#   cmake -DNAMES=ExportNames.inc -DHEADER=pelmora.h -DVERSION=1.0.0 -DSTAMP=file -P ExportNames.cmake
 
 # pelmora_export_names(<var> <list file>): the names, in ordinal order.
 function(pelmora_export_names var list_file)
@@ -93,8 +94,22 @@ function(pelmora_check_header header)
   endif()
 endfunction()
 
+# pelmora_check_header_version(<header> <version>): fails unless the header's
+# PELMORA_VERSION_MAJOR, _MINOR and _PATCH make the version.
+function(pelmora_check_header_version header version)
+  file(STRINGS "${header}" lines REGEX "^#define PELMORA_VERSION_[A-Z]+ ")
+  string(REPLACE "." ";" parts "${version}")
+  foreach(part MAJOR MINOR PATCH)
+    list(POP_FRONT parts expected)
+    if(NOT lines MATCHES "#define PELMORA_VERSION_${part} +([0-9]+)" OR NOT CMAKE_MATCH_1 EQUAL expected)
+      message(FATAL_ERROR "${header}: PELMORA_VERSION_${part} is not ${expected}, as the project's version ${version} says")
+    endif()
+  endforeach()
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   pelmora_export_names(names "${NAMES}")
   pelmora_check_header("${HEADER}" ${names})
+  pelmora_check_header_version("${HEADER}" "${VERSION}")
   file(TOUCH "${STAMP}")
 endif()
