@@ -6,7 +6,7 @@ source "$1"  # settings.sh, written by tests/install/CMakeLists.txt
 set -o pipefail
 
 # What the consumer prints against a unit of type 431.
-consumer_expected="pelmora.h 1.0.0
+consumer_expected="pelmora.h $PELMORA_VERSION
 type 5, count 30000 -> 600.000
 product 431, firmware 256, unit 256, fault flags 0x00"
 
@@ -39,7 +39,7 @@ configure_consumer() {
   local dir=$1
   shift
   rm -rf "$dir"
-  cmake -S "$PELMORA_SOURCE_DIR/tests/consumer" -B "$dir" -G "$PELMORA_GENERATOR" \
+  "$PELMORA_CMAKE" -S "$PELMORA_SOURCE_DIR/tests/consumer" -B "$dir" -G "$PELMORA_GENERATOR" \
         -DCMAKE_MAKE_PROGRAM="$PELMORA_MAKE_PROGRAM" -DCMAKE_C_COMPILER="$PELMORA_C_COMPILER" "$@" >"$dir.log" 2>&1 ||
     { cat "$dir.log"; return 1; }
 }
@@ -69,14 +69,14 @@ consume_installed() {
   local libdir=$prefix/$PELMORA_LIBDIR
   mkdir -p "$work"
   if configure_consumer "$work/package" -DPELMORA_CONSUME=package -DCMAKE_PREFIX_PATH="$prefix" &&
-     cmake --build "$work/package" >/dev/null; then
+     "$PELMORA_CMAKE" --build "$work/package" >/dev/null; then
     run_consumer "$work/package/pelmora-consumer" "$libdir"
   else
     echo "FAIL: the consumer did not build with find_package(Pelmora)"; failures=$((failures + 1))
   fi
   export PKG_CONFIG_PATH=$libdir/pkgconfig
   if configure_consumer "$work/pkg-config" -DPELMORA_CONSUME=pkg-config &&
-     cmake --build "$work/pkg-config" >/dev/null; then
+     "$PELMORA_CMAKE" --build "$work/pkg-config" >/dev/null; then
     run_consumer "$work/pkg-config/pelmora-consumer" "$libdir"
   else
     echo "FAIL: the consumer did not build with pkg_check_modules(pelmora)"; failures=$((failures + 1))
