@@ -38,11 +38,7 @@ echo "== tests labelled threads under ThreadSanitizer"
 # Without address-space randomisation: clang 14's ThreadSanitizer cannot
 # place its shadow memory on kernels that randomise with more bits.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  setarch "$(uname -m)" -R ctest --test-dir build-tsan -L threads --no-tests=ignore --output-on-failure -j "$jobs"
-threads_tests=$(ctest --test-dir build-tsan -N -L threads | sed -n 's/^Total Tests: //p')
-if [ "${threads_tests:-0}" -eq 0 ]; then
-  echo "== ThreadSanitizer: no test carries the label threads yet, so it ran none"
-fi
+  setarch "$(uname -m)" -R ctest --test-dir build-tsan -L threads --no-tests=error --output-on-failure -j "$jobs"
 
 # Windows: both DLLs share one Wine prefix, made by the first Wine test of
 # the run (quiet, no display).  The Release build above provides the
