@@ -32,17 +32,11 @@ inline constexpr std::array<double, 44> UnitsPerCount{
     0.01,  0.1,    0.125,  0.125,                                                 // 40..43
 };
 
-// The sensor types with a curve, and their curves.
-struct CurveType {
-    int16_t sensorType;
-    const LinearisationTable* curve;
-};
-inline constexpr std::array<CurveType, 2> CurveTypes{{{42, &CurveATable}, {43, &CurveBTable}}};
-
 constexpr std::array<SensorTypeRow, 44> SensorTypeRows() {
     std::array<SensorTypeRow, 44> rows{};
     for (std::size_t t = 0; t < rows.size(); ++t) rows[t] = {UnitsPerCount[t], nullptr};
-    for (const CurveType& c : CurveTypes) rows[static_cast<std::size_t>(c.sensorType)].linearisation = c.curve;
+    rows[42].linearisation = &CurveATable;
+    rows[43].linearisation = &CurveBTable;
     return rows;
 }
 
