@@ -38,6 +38,7 @@ class HostSystem:
 
     windows = os.name == "nt"
     bits = struct.calcsize("P") * 8
+    path = os.path
 
     def getenv(self, name):
         return os.environ.get(name) or None
@@ -146,7 +147,7 @@ def _candidates(system, flavour, path):
 
     def expand(label, target):
         if system.is_dir(target):
-            return [(f"{label}, folder", os.path.join(target, n), False) for n in names]
+            return [(f"{label}, folder", system.path.join(target, n), False) for n in names]
         return [(label, target, False)]
 
     if path is not None:
@@ -157,7 +158,7 @@ def _candidates(system, flavour, path):
         places += expand(f"{flavour.variable}", value)
     else:
         skipped.append((f"environment variable {flavour.variable}", "not set"))
-    places += [("the package's _native folder", os.path.join(NATIVE_DIR, n), False) for n in names]
+    places += [("the package's _native folder", system.path.join(NATIVE_DIR, n), False) for n in names]
     search = "the system's DLL search" if system.windows else "the system's library search"
     places += [(search, n, True) for n in names]
     return places, skipped
