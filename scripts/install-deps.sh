@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, if missing:
-# the native toolchain and test libraries; with --windows also the mingw-w64
-# cross compilers for Pelmora.dll (32-bit and 64-bit) and Wine to run the
-# Windows tests (its 32-bit half needs dpkg's i386 architecture).
+# the native toolchain and test libraries, Debian's Python with venv, pip,
+# setuptools, wheel, pytest and numpy (the Python package and its tests);
+# with --windows also the mingw-w64 cross compilers for Pelmora.dll (32-bit
+# and 64-bit) and Wine to run the Windows tests (its 32-bit half needs dpkg's
+# i386 architecture).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-numpy)
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1
 if [ "$windows" -eq 1 ]; then

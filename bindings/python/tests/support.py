@@ -151,6 +151,15 @@ class UnitProcess:
                 return found
             time.sleep(0.01)
 
+    def wait_until(self, predicate, timeout=3.0):
+        """The requests once `predicate(requests)` holds (or the time is up)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.requests()
+            if predicate(found) or time.monotonic() > deadline:
+                return found
+            time.sleep(0.01)
+
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGINT)
@@ -163,9 +172,13 @@ class UnitProcess:
 
 
 def start_pattern_unit(type_code=431, address=None):
-    """`pelmora unit` (on `address`, else a free one): channels 0 to 7 read 1234, -2000, 8000, 9000, 250, 30000, -32768, 32767,
-    channel c of 8 to 15 reads type * 10 + c * 997 - 16000; ambient 21.5 and 22.5 degrees;
-    firmware 0x0123; unit version 0x0100."""
+    """`pelmora unit` on `address` (else a free one), holding the demo's pattern.
+
+    Channels 0 to 7 read 1234, -2000, 8000, 9000, 250, 30000, -32768,
+    32767; channel c of 8 to 15 reads type * 10 + c * 997 - 16000; the
+    ambient temperatures are 21.5 and 22.5 degrees, the firmware 0x0123,
+    the unit version 0x0100.
+    """
     address = address or free_loopback()
     return UnitProcess([tool_program(), "unit", "--listen", address, "--type", str(type_code)], address)
 

@@ -79,6 +79,19 @@ class TestReading:
         assert sent_by(unit_board, pattern_unit, outside) == []
 
 
+def test_the_unit_program_with_its_bench_of_zeros(lib, plain_unit, closing):
+    board = lib.attach(0, TYPE, plain_unit.address)
+    closing(board)
+    assert board.raw_all() == [0] * 16 and board.read_all() == [0.0] * 16
+    assert (board.firmware_version, board.product_id, board.unit_version) == (0x0100, TYPE, 0x0100)
+    assert board.ambient(1) == 0.0 and board.faults == 0
+    # Reading all 16 channels of a 431 is one request of 43 bytes, for the
+    # raw counts and the values alike: the group read of each module.
+    requests = plain_unit.wait_until(lambda found: sum(len(r.raw) == 43 for r in found) >= 2)
+    read_alls = [r for r in requests if len(r.raw) == 43]
+    assert [r.writes() for r in read_alls] == [[(MODULE0, 0x58), (MODULE1, 0x58)]] * 2
+
+
 class TestSetUp:
     def test_sensor_types_convert_and_reach_the_module(self, unit_board, pattern_unit, lib):
         requests = sent_by(unit_board, pattern_unit, lambda b: (b.set_sensor_type(0, 26), b.set_sensor_type(9, 8)))
