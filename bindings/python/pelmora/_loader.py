@@ -58,7 +58,9 @@ class HostSystem:
         return (ctypes.WinDLL if stdcall else ctypes.CDLL)(target)
 
     def find_library(self, name):
-        """The path the system's search would take for `name`, if it can tell."""
+        """The path the DLL search would take for `name` (Windows; elsewhere the loader's message names it)."""
+        if not self.windows:
+            return None
         found = ctypes.util.find_library(os.path.splitext(name)[0])
         return found if found and os.path.isabs(found) else None
 

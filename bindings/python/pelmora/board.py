@@ -171,7 +171,8 @@ class Board:
     @property
     def status(self):
         """The status byte with the mode bits, as `StatusFlags` (`GetStatusFlags`); never raises a fault."""
-        return StatusFlags(self._quiet_call("GetStatusFlags"))
+        # A 16-bit word, sign-extended by the export.
+        return StatusFlags(self._quiet_call("GetStatusFlags") & 0xFFFF)
 
     @property
     def address(self):
