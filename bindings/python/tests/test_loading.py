@@ -23,7 +23,7 @@ def test_library_is_found_through_the_environment(lib):
     wanted = os.environ.get("PELMORA_LIBRARY")
     if not wanted:
         pytest.skip("PELMORA_LIBRARY is not set: the library came from another place")
-    assert lib.path == os.path.realpath(wanted)
+    assert os.path.realpath(lib.path) == os.path.realpath(wanted)
     assert lib.places_tried == ()
     assert not lib.simulated and lib.bench is None and not lib.stdcall and lib.bits == 64
 
@@ -52,7 +52,9 @@ def test_a_symlink_and_a_folder_share_the_slots_of_one_file(lib, tmp_path, closi
     link.symlink_to(lib.path)
     through_link = pelmora.Library(link)
     through_folder = pelmora.Library(os.path.dirname(lib.path))
-    assert through_link.path == through_folder.path == lib.path
+    real = os.path.realpath(lib.path)
+    assert os.path.realpath(through_link.path) == os.path.realpath(through_folder.path) == real
+    assert through_link.dll is through_folder.dll is lib.dll
     board = lib.attach(1, 431, pattern_unit.address)
     closing(board)
     assert through_link.boards == [board]
