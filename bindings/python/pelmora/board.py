@@ -63,9 +63,15 @@ class Board:
         self._attached_address = attached_address
         self._on_fault = check_on_fault(on_fault)
         self._closed = False
-        self.gage = Gage(self)
 
     # -- identity -------------------------------------------------------
+
+    @property
+    def gage(self):
+        """The strain-gage calls of this board (`Gage`)."""
+        # Made on each use: a board that refers to nothing of its own frees
+        # its slot as soon as the program drops it.
+        return Gage(self)
 
     @property
     def slot(self):

@@ -101,3 +101,10 @@ def test_the_loaded_functions_carry_the_table(lib):
         function = getattr(lib.dll, name)
         assert function.restype == restype, name
         assert list(function.argtypes) == [ctype for _, ctype, _ in arguments], name
+
+
+def test_a_dropped_board_frees_its_slot(lib, pattern_unit, closing):
+    board = lib.attach(12, 431, pattern_unit.address)
+    board.gage.get_cal(0)
+    del board  # never closed: the next attach replaces it
+    closing(lib.attach(12, 431, pattern_unit.address))
