@@ -61,6 +61,15 @@ if(PELMORA_BUILD_TOOLS AND TARGET pelmora_tool)
   install(TARGETS pelmora_tool pelmora_ionet_unit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 endif()
 
+# The Python package, for the Debian package python3-pelmora only: Debian's
+# Python finds it under /usr/lib/python3/dist-packages, a path that means
+# nothing under another prefix (a user installs it with pip instead, see
+# docs/python.md).  Installed only when asked for by component.
+if(NOT WIN32)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/python/pelmora DESTINATION lib/python3/dist-packages
+          COMPONENT python EXCLUDE_FROM_ALL PATTERN __pycache__ EXCLUDE)
+endif()
+
 # The Windows zip (see PelmoraPackages.cmake) has a folder per build, x86/
 # or x64/, with the DLL, its import library and the .def, and beside them
 # the header and the docs.  Installed only when asked for by component.

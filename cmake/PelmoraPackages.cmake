@@ -1,11 +1,14 @@
 # Packages made with CPack from the install components of PelmoraInstall.cmake.
 #
-# Linux: three Debian packages, `cpack --config build/CPackConfig.cmake`:
+# Linux: four Debian packages, `cpack --config build/CPackConfig.cmake`:
 #   libpelmora1     runtime: the shared library, with its shlibs entry and
 #                   the ldconfig trigger
 #   libpelmora-dev  development; depends on libpelmora1 of the same version
 #   pelmora-tools   tools; they link the library statically, so they need
 #                   only the C and C++ runtimes
+#   python3-pelmora the Python package for Debian's Python, byte-compiled
+#                   when installed; depends on libpelmora1 of the same
+#                   version, which it loads
 # Windows (the mingw-w64 cross builds): one zip with x86/ and x64/.  The
 # 32-bit build makes it, from its own build and the 64-bit build directory
 # named in PELMORA_WINDOWS_ZIP_BUILD_DIRS.
@@ -33,7 +36,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL runtime development tools)
+  set(CPACK_COMPONENTS_ALL runtime development tools python)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
@@ -63,6 +66,19 @@ else()
     "bring-up and diagnostics tools for Pelmora analog-input boards\n"
     "The pelmora tool (demo, read, info, ping, unit) and pelmora-ionet-unit,\n"
     "a simulated IoNet network unit on a loopback address.")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-pelmora)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.9)")
+  set(CPACK_COMPONENT_PYTHON_DEPENDS runtime)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_SOURCE_DIR}/packaging/debian/python3-pelmora/postinst
+      ${PROJECT_SOURCE_DIR}/packaging/debian/python3-pelmora/prerm)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  string(CONCAT CPACK_COMPONENT_PYTHON_DESCRIPTION
+    "Python access to the Pelmora board library\n"
+    "The package pelmora: a ctypes layer over libpelmora.so.1 with boards as\n"
+    "objects, faults as exceptions and one lock per board slot.")
 endif()
 
 include(CPack)

@@ -2,8 +2,10 @@
 # Installs the Debian 12 packages a build needs, if missing:
 #   (no option)  what the library and the pelmora tool are built with
 #   --tests      also the test and benchmark libraries, clang with its
-#                sanitizer runtimes, and what the package tests use
-#                (pkg-config, dpkg-dev for dpkg-shlibdeps, file)
+#                sanitizer runtimes, what the package tests use
+#                (pkg-config, dpkg-dev for dpkg-shlibdeps, file), and Debian's
+#                Python with venv, pip, setuptools, wheel, pytest and numpy
+#                for the Python package's tests
 #   --windows    also the mingw-w64 cross compilers for Pelmora.dll (32-bit
 #                and 64-bit), Wine to run the Windows tests (its 32-bit half
 #                needs dpkg's i386 architecture) and llvm (llvm-dlltool, the
@@ -21,6 +23,7 @@ case "${1:-}" in
 esac
 if [ "$tests" -eq 1 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev pkg-config dpkg-dev file)
+  packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-numpy)
 fi
 if [ "$windows" -eq 1 ]; then
   packages+=(mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 llvm)

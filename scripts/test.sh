@@ -56,3 +56,4 @@ done
 # Let the prefix's wineserver finish before the run ends.
 WINEPREFIX=$wine_prefix wineserver -w 2>/dev/null || true
 echo "== Windows part took $(( $(date +%s) - windows_start )) s"
+./scripts/test-python.sh build

@@ -110,6 +110,11 @@ development_files() {
 tools_files() {
   printf '%s\n' "$PELMORA_BINDIR/pelmora" "$PELMORA_BINDIR/pelmora-ionet-unit"
 }
+# The Python package (python3-pelmora only; not in `cmake --install`).
+python_files() {
+  (cd "$PELMORA_SOURCE_DIR/bindings/python" && find pelmora -type f -not -path '*/__pycache__/*' |
+     sed 's|^|lib/python3/dist-packages/|')
+}
 
 # same_lines WHAT EXPECTED ACTUAL: two lists of lines are the same set.
 same_lines() {

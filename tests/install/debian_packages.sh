@@ -3,8 +3,9 @@
 # file lists (dpkg-deb -c) and fields (dpkg-deb -f); the shlibs entry and
 # ldconfig trigger of the library package; dependencies that name the
 # package of every library the files need, and nothing else of ours.  Then
-# all three unpacked (dpkg -x) into a throwaway root, and tests/consumer
-# built against that root and run against its simulated unit.
+# all four unpacked (dpkg -x) into a throwaway root, and tests/consumer
+# built against that root and run against its simulated unit, and Debian's
+# Python importing the Python package from it and reading the unit.
 #   debian_packages.sh SETTINGS
 source "$(dirname "$0")/common.sh"
 work=$PELMORA_WORK/debian
@@ -48,9 +49,10 @@ depends_names() {
 
 # check_package NAME SECTION FILES [PACKAGE...]: the package's fields, its
 # files, and its Depends: the packages of the libraries its files need, and
-# the packages given.
+# the packages given.  The architecture is deb_arch when set (all).
 check_package() {
   local name=$1 section=$2 files=$3 field value
+  local arch=${deb_arch:-$arch}
   shift 3
   local deb=$packages/${name}_${PELMORA_VERSION}_$arch.deb
   if [ ! -f "$deb" ]; then
@@ -83,10 +85,31 @@ check "libpelmora-dev depends on $runtime of its own version" \
 # The tools link the library statically: no dependency on it.
 check_package pelmora-tools utils "$(tools_files)"
 
-# All three into one root, as dpkg -i would place them.
+# The Python package: pure Python for every architecture, loading the
+# library of its own version; byte-compiled by its postinst.
+deb_arch=all check_package python3-pelmora python "$(python_files)" "$runtime" python3
+python_deb=$packages/python3-pelmora_${PELMORA_VERSION}_all.deb
+check "python3-pelmora depends on $runtime of its own version" \
+  grep -qF "$runtime (= $PELMORA_VERSION)" <(dpkg-deb -f "$python_deb" Depends)
+check "python3-pelmora: its postinst byte-compiles it" grep -q "py3compile -p python3-pelmora" \
+  "$work/python3-pelmora.control/postinst"
+check "python3-pelmora: its prerm removes the byte code" test -x "$work/python3-pelmora.control/prerm"
+
+# All four into one root, as dpkg -i would place them.
 root=$work/root
 for deb in "$packages"/*.deb; do dpkg -x "$deb" "$root"; done
 check_library "$root/usr/$PELMORA_LIBDIR"
 start_unit "$root/usr/$PELMORA_BINDIR/pelmora-ionet-unit"
 consume_installed "$root/usr" "$work/consumer"
+# Debian's Python with the package's folder as its dist-packages, and the
+# library found by the system's search (here: LD_LIBRARY_PATH).
+python_out=$(PYTHONPATH=$root/usr/lib/python3/dist-packages LD_LIBRARY_PATH=$root/usr/$PELMORA_LIBDIR \
+  PELMORA_LIBRARY= /usr/bin/python3 -c '
+import os, sys, pelmora
+lib = pelmora.Library()
+with lib.attach(0, 431, sys.argv[1]) as board:
+    print(pelmora.__file__, os.path.realpath(lib.path), board.product_id, board.firmware_version, int(board.faults))
+' "$unit_address" 2>&1)
+check "python3-pelmora imports from the package and reads the unit through its $runtime ($python_out)" \
+  test "$python_out" = "$root/usr/lib/python3/dist-packages/pelmora/__init__.py $(readlink -f "$root/usr/$PELMORA_LIBDIR/libpelmora.so.1") 431 256 0"
 finish

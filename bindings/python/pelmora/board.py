@@ -1,0 +1,360 @@
+"""A board attached at one slot of a loaded library."""
+
+import ctypes
+import warnings
+
+from ._signatures import LENGTH, check_arguments, check_integer
+from .errors import BoardFault, BoardFaultWarning
+from .flags import RAISING_FAULTS, FaultFlags, StatusFlags
+
+__all__ = ["Board", "Gage", "ON_FAULT_MODES"]
+
+#: What a board does when a call leaves a fault bit of `RAISING_FAULTS` set.
+ON_FAULT_MODES = ("raise", "warn", "ignore")
+
+# Frames between the user's call and the warning: the public method,
+# Board._call, Board._report.
+_USER_FRAME = 4
+
+
+def _numpy():
+    try:
+        import numpy
+    except ImportError:
+        return None
+    return numpy
+
+
+def check_on_fault(mode):
+    """`mode` if it is one of `ON_FAULT_MODES`, else ValueError."""
+    if mode not in ON_FAULT_MODES:
+        raise ValueError(f"on_fault must be one of {', '.join(ON_FAULT_MODES)}, not {mode!r}")
+    return mode
+
+
+class Board:
+    """One board at one slot, made by `Library.attach`.
+
+    Every method is one call of the matching export of the library, taken
+    under the slot's lock (so threads may share a board).  After each call
+    the board reads its fault word; while a bit of `RAISING_FAULTS` is set
+    the values mean nothing, and the board raises `BoardFault` (on_fault
+    "raise", the default), warns with `BoardFaultWarning` ("warn") or does
+    neither ("ignore") until `reset()` clears it.  Reading `faults` and
+    `status` never raises.
+
+    A channel, group or register outside the board's own range is passed
+    on: the library then sends nothing and gives its neutral answer (0,
+    0.0, or nothing).  Values outside what the export takes at all (beyond
+    16 signed bits, a byte beyond 8 bits) raise ValueError, a wrong type
+    raises TypeError, before any call.
+
+    A board is a context manager: leaving the block closes it, which puts
+    an empty placeholder back into the slot.  A closed board raises
+    ValueError when used.
+    """
+
+    def __init__(self, native, slot, board_type, attached_address, on_fault):
+        self._native = native
+        self._dll = native.dll
+        self._lock = native.locks[slot]
+        self._slot = slot
+        self._type = board_type
+        self._attached_address = attached_address
+        self._on_fault = check_on_fault(on_fault)
+        self._closed = False
+
+    # -- identity -------------------------------------------------------
+
+    @property
+    def gage(self):
+        """The strain-gage calls of this board (`Gage`)."""
+        # Made on each use: a board that refers to nothing of its own frees
+        # its slot as soon as the program drops it.
+        return Gage(self)
+
+    @property
+    def slot(self):
+        """The board index 0 to 15 this board is attached at."""
+        return self._slot
+
+    @property
+    def type(self):
+        """The `BoardType` (code, kind, channels, groups)."""
+        return self._type
+
+    @property
+    def channels(self):
+        """The board's channel count (8, 16 or 32)."""
+        return self._type.channels
+
+    @property
+    def groups(self):
+        """The board's groups of eight channels."""
+        return self._type.groups
+
+    @property
+    def attached_address(self):
+        """The 32-bit address given to `SetBoardAttr`."""
+        return self._attached_address
+
+    @property
+    def closed(self):
+        """True once `close()` put a placeholder back into the slot."""
+        return self._closed
+
+    @property
+    def on_fault(self):
+        """"raise", "warn" or "ignore": what a call that leaves a fault does."""
+        return self._on_fault
+
+    @on_fault.setter
+    def on_fault(self, mode):
+        self._on_fault = check_on_fault(mode)
+
+    def __repr__(self):
+        state = "closed" if self._closed else f"on_fault={self._on_fault!r}"
+        return (f"<pelmora.Board slot {self._slot}, type {self._type.code} ({self._type.kind.value}), "
+                f"address 0x{self._attached_address:X}, {state}>")
+
+    # -- the call frame -------------------------------------------------
+
+    def _check_open(self):
+        if self._closed:
+            raise ValueError(f"board of slot {self._slot} is closed")
+
+    def _call(self, name, *arguments):
+        """Runs export `name` on this board with the fault check; returns its result."""
+        self._check_open()
+        values = check_arguments(name, arguments)
+        with self._lock:
+            self._check_open()
+            before = self._dll.GetFaultFlags(self._slot)
+            result = getattr(self._dll, name)(self._slot, *values)
+            after = self._dll.GetFaultFlags(self._slot)
+        self._report(name, before, after)
+        return result
+
+    def _report(self, name, before, after, stacklevel=_USER_FRAME):
+        if not after & RAISING_FAULTS or self._on_fault == "ignore":
+            return
+        fault = BoardFault(self._slot, name, after, after & ~before)
+        if self._on_fault == "raise":
+            raise fault
+        warnings.warn(BoardFaultWarning(fault), stacklevel=stacklevel)
+
+    def _quiet_call(self, name):
+        """An export whose result is a board word, read without the fault check."""
+        self._check_open()
+        with self._lock:
+            self._check_open()
+            return getattr(self._dll, name)(self._slot)
+
+    def close(self):
+        """Puts an empty placeholder back into the slot; the board is closed. Idempotent."""
+        with self._lock:
+            if self._closed:
+                return
+            self._dll.SetBoardAttr(self._slot, 0, 0)
+            self._closed = True
+            self._native.release(self._slot, self)
+
+    def __enter__(self):
+        self._check_open()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    # -- words of the board ----------------------------------------------
+
+    @property
+    def faults(self):
+        """The fault word as `FaultFlags` (`GetFaultFlags`); never raises a fault."""
+        return FaultFlags(self._quiet_call("GetFaultFlags"))
+
+    @property
+    def status(self):
+        """The status byte with the mode bits, as `StatusFlags` (`GetStatusFlags`); never raises a fault."""
+        # A 16-bit word, sign-extended by the export.
+        return StatusFlags(self._quiet_call("GetStatusFlags") & 0xFFFF)
+
+    @property
+    def address(self):
+        """The address as attached (`GetBoardAdrs`); for a PCI card found by scanning, bus << 16 | slot."""
+        return self._call("GetBoardAdrs")
+
+    @property
+    def firmware_version(self):
+        """The firmware version word, sign-extended (`GetFWVersion`)."""
+        return self._call("GetFWVersion")
+
+    @property
+    def product_id(self):
+        """The product identity word, sign-extended (`GetProductID`); network units answer their type."""
+        return self._call("GetProductID")
+
+    # -- reading ----------------------------------------------------------
+
+    def read(self, channel):
+        """One channel in engineering units, converted with its sensor type (`GetSensorData`)."""
+        return self._call("GetSensorData", channel)
+
+    def read_all(self, numpy=False):
+        """Every channel in engineering units in one transaction (`GetAllSensors`).
+
+        A list of floats; with ``numpy=True`` a float64 numpy array when
+        numpy is installed (a list otherwise).
+        """
+        np = _numpy() if numpy else None
+        if np is not None:
+            values = np.zeros(self.channels, dtype=np.float64)
+            self._call("GetAllSensors", values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)))
+            return values
+        buffer = (ctypes.c_double * self.channels)()
+        self._call("GetAllSensors", buffer)
+        return list(buffer)
+
+    def raw(self, channel):
+        """One channel's raw count, a signed 16-bit number (`DiagFunc2`)."""
+        return self._call("DiagFunc2", channel)
+
+    def raw_all(self, numpy=False):
+        """Every channel's raw count in one transaction (`DiagFunc1`).
+
+        A list of ints; with ``numpy=True`` an int16 numpy array when numpy
+        is installed (a list otherwise).
+        """
+        np = _numpy() if numpy else None
+        if np is not None:
+            values = np.zeros(self.channels, dtype=np.int16)
+            self._call("DiagFunc1", values.ctypes.data_as(ctypes.POINTER(ctypes.c_int16)))
+            return values
+        buffer = (ctypes.c_int16 * self.channels)()
+        self._call("DiagFunc1", buffer)
+        return list(buffer)
+
+    def ambient(self, group):
+        """The ambient temperature of a group of eight channels, in degrees (`GetAmbientTemp`)."""
+        return self._call("GetAmbientTemp", group)
+
+    # -- set-up -----------------------------------------------------------
+
+    def reset(self):
+        """Resets the library's view and the hardware (`ResetBoard`); clears the fault bits 0x07 and NET.
+
+        Raises only if the reset itself leaves a fault.  Costs up to about
+        1 s on a dead board, about 2.2 s on a network unit that does not answer.
+        """
+        self._call("ResetBoard")
+
+    def set_sensor_type(self, channel, sensor_type):
+        """Sets a channel's sensor type 0 to 43 (`SetSensorType`); one the board does not take is ignored."""
+        self._call("SetSensorType", channel, sensor_type)
+
+    def set_filter(self, channel, filter):
+        """Sends a channel's filter byte as it is (`SetFilter`)."""
+        self._call("SetFilter", channel, filter)
+
+    def set_fail_mode(self, channel, on):
+        """Fail mode on or off for the channel's group of eight (`SetFailMode`)."""
+        self._call("SetFailMode", channel, on)
+
+    def hi_speed(self):
+        """High-speed mode on, sent once until `reset()` (`SetHiSpeedMode`)."""
+        self._call("SetHiSpeedMode")
+
+    def reject_50hz(self):
+        """50 Hz rejection on, sent once until `reset()`; there is no way to turn it off (`SetReject50Hz`)."""
+        self._call("SetReject50Hz")
+
+    def low_power(self, on):
+        """Low-power standby on or off, sent on every call (`SetLoPwrStandby`)."""
+        self._call("SetLoPwrStandby", on)
+
+    def calibrate(self, channel, mode, value):
+        """Sends `value` in counts of the channel's sensor type in calibration `mode` (`Calibrate`).
+
+        Returns the board's answer: a 16-bit count in mode 3, a board float otherwise.
+        """
+        return self._call("Calibrate", channel, mode, value)
+
+    def set_coefficients(self, channel, c1, c2, c3):
+        """Sends three coefficients (`SetCoefficients`); on alternate boards sets sensor type 30."""
+        self._call("SetCoefficients", channel, c1, c2, c3)
+
+    # -- network units ------------------------------------------------------
+
+    @property
+    def unit_version(self):
+        """The network unit's version word, sign-extended (`GetIoNetVersion`); 0 on other kinds."""
+        return self._call("GetIoNetVersion")
+
+    def check_reset(self):
+        """True once after the unit restarted (`ChkIoNetReset`); then send your set-up again."""
+        return bool(self._call("ChkIoNetReset"))
+
+    def set_timeout(self, timeout):
+        """Sends the unit's time-out in the unit's own time unit (`SetIoNetTimeout`); default 10000."""
+        self._call("SetIoNetTimeout", timeout)
+
+    def read_register(self, register):
+        """Reads one byte register (`DiagFunc3`): a port on the unit's bus, an I/O port on port boards."""
+        return self._call("DiagFunc3", register)
+
+    def write_register(self, register, value):
+        """Writes one byte register (`DiagFunc4`), as `read_register`; PCI cards do nothing."""
+        self._call("DiagFunc4", register, value)
+
+    # -- low level ----------------------------------------------------------
+
+    def register(self, register, value=None):
+        """Reads a byte register (`DiagFunc3`), or writes `value` to it (`DiagFunc4`) when given."""
+        if value is None:
+            return self._call("DiagFunc3", register)
+        self._call("DiagFunc4", register, value)
+        return None
+
+    def diagnostic(self, channel, byte1, byte2, reply_length=0):
+        """Sends the channel's extended command with two bytes (`Diagnostic`).
+
+        Returns the `reply_length` (0 to 127) reply bytes as bytes; 0 asks for no reply.
+        """
+        reply_length = check_integer(reply_length, "reply_length", LENGTH)
+        buffer = (ctypes.c_uint8 * max(reply_length, 1))()
+        self._call("Diagnostic", channel, byte1, byte2, reply_length, buffer)
+        return bytes(buffer[:reply_length])
+
+
+class Gage:
+    """The strain-gage calls of a board (`board.gage`)."""
+
+    def __init__(self, board):
+        self._board = board
+
+    def set_cal(self, channel, value, word):
+        """Writes the calibration value and word and reads them back, up to three times (`SetGageCal`).
+
+        A value the board's 4-byte float cannot hold exactly (0.1, say)
+        never matches and is written three times; nothing is reported.
+        """
+        self._board._call("SetGageCal", channel, value, word)
+
+    def get_cal(self, channel):
+        """The calibration value and word as ``(value, word)`` (`GetGageCal`)."""
+        value, word = ctypes.c_double(), ctypes.c_int16()
+        self._board._call("GetGageCal", channel, ctypes.byref(value), ctypes.byref(word))
+        return value.value, word.value
+
+    def span(self, channel, span):
+        """Sends the span count (`SetGageSpan`)."""
+        self._board._call("SetGageSpan", channel, span)
+
+    def tare(self, channel):
+        """Triggers a tare (`SetGageTare`)."""
+        self._board._call("SetGageTare", channel)
+
+    def zero(self, channel):
+        """Triggers a zero (`SetGageZero`)."""
+        self._board._call("SetGageZero", channel)

@@ -1,0 +1,357 @@
+"""The loaded library: its 16 slots, attaching, and the calls that need no board."""
+
+import ctypes
+import os
+import socket
+import sys
+import threading
+import weakref
+
+from . import _loader
+from ._signatures import SLOT, TYPE, U32, apply_signatures, check_arguments, check_integer
+from .board import Board, check_on_fault
+from .boardtypes import BOARD_TYPES, BoardKind
+from .errors import AttachError
+from .flags import FaultFlags, ProbeResult
+
+__all__ = ["Library", "convert", "probe", "inet_aton", "inet_ntoa", "diagnostics", "SLOTS"]
+
+#: Board indexes of a library: 0 to SLOTS - 1.
+SLOTS = 16
+_PROBE_INDEX = 0xFFFFFFFF
+_PROBE_TYPE = 4
+_DETACH_TYPE = 0  # an unlisted type: SetBoardAttr leaves an empty placeholder
+
+# The operating system as the loader sees it (a stand-in replaces it in tests).
+SYSTEM = _loader.HostSystem()
+
+_files = {}            # one _Native per library file, so that Library objects share its slots
+_files_lock = threading.Lock()
+_first_library = None  # what the module-level utilities use
+
+
+class _Native:
+    """One loaded library file: the ctypes object, its slot locks and the boards holding slots."""
+
+    def __init__(self, located, simulated, bench):
+        self.dll = located.dll
+        self.located = located
+        self.simulated = simulated
+        self.bench = bench
+        self.locks = [threading.Lock() for _ in range(SLOTS)]
+        self._holders = [None] * SLOTS
+        apply_signatures(self.dll)
+
+    def holder(self, slot):
+        """The live, open board holding `slot`, or None."""
+        ref = self._holders[slot]
+        board = ref() if ref is not None else None
+        return board if board is not None and not board.closed else None
+
+    def hold(self, slot, board):
+        self._holders[slot] = weakref.ref(board)
+
+    def release(self, slot, board):
+        if self.holder(slot) is board:
+            self._holders[slot] = None
+
+    def boards(self):
+        return [b for b in (self.holder(s) for s in range(SLOTS)) if b is not None]
+
+
+def _file_key(path):
+    return os.path.normcase(os.path.realpath(path))
+
+
+def _bench_key(bench):
+    return None if bench is None else _file_key(bench)
+
+
+class _BenchVariable:
+    """PELMORA_BENCH set to `bench` while the simulated library loads, then put back."""
+
+    def __init__(self, bench):
+        self.bench = bench
+
+    def __enter__(self):
+        self.saved = os.environ.get("PELMORA_BENCH")
+        if self.bench is not None:
+            os.environ["PELMORA_BENCH"] = self.bench
+        return self
+
+    def __exit__(self, *exc):
+        if self.bench is None:
+            return
+        if self.saved is None:
+            os.environ.pop("PELMORA_BENCH", None)
+        else:
+            os.environ["PELMORA_BENCH"] = self.saved
+
+
+class Library:
+    """A loaded Pelmora library (or, with ``simulated=True``, the simulated one).
+
+    `Library(path)` loads only `path` (a file, or a folder holding it).
+    `Library()` tries, in order: the environment variable PELMORA_LIBRARY,
+    the package's ``_native/`` folder, and the system's library search
+    (libpelmora.so.1, libpelmora.so; Pelmora.dll on Windows).
+    `Library(simulated=True)` finds the simulated library the same way
+    (PELMORA_SIM_LIBRARY; libpelmora-sim.so.1, libpelmora-sim.so;
+    PelmoraSim.dll) with the bench file `bench` (else PELMORA_BENCH, else the
+    built-in bench); the bench is fixed when that library first loads.
+
+    On 32-bit Windows the DLL is called with the stdcall convention.  When
+    nothing loads, `LibraryNotFound` lists every place tried and why it
+    failed, a file of the wrong bitness saying so.  Library objects over
+    the same file share its 16 slots.
+    """
+
+    def __init__(self, path=None, *, simulated=False, bench=None):
+        global _first_library
+        if bench is not None and not simulated:
+            raise ValueError("bench= needs simulated=True: only the simulated library reads a bench file")
+        if bench is not None:
+            bench = os.path.abspath(os.fspath(bench))
+            if not os.path.isfile(bench):
+                raise FileNotFoundError(f"bench file {bench} does not exist")
+        flavour = _loader.SIMULATED if simulated else _loader.PRODUCT
+        with _files_lock:
+            with _BenchVariable(bench if simulated else None):
+                located = _loader.locate(SYSTEM, flavour, path)
+                # What the simulated library read at load, if this load was its first.
+                loaded_bench = (os.environ.get("PELMORA_BENCH") or None) if simulated else None
+            key = _file_key(located.path)
+            native = _files.get(key)
+            if native is None:
+                native = _Native(located, simulated, loaded_bench)
+                _files[key] = native
+            elif simulated and bench is not None and _bench_key(bench) != _bench_key(native.bench):
+                loaded = native.bench or "the built-in bench"
+                raise ValueError(f"the simulated library {located.path} is already loaded with {loaded}; "
+                                 f"its bench cannot change in this process: run another bench in a subprocess")
+            self._native = native
+            if _first_library is None:
+                _first_library = self
+
+    # -- what was loaded --------------------------------------------------
+
+    @property
+    def path(self):
+        """The library file that was loaded."""
+        return self._native.located.path
+
+    @property
+    def simulated(self):
+        """True for the simulated library."""
+        return self._native.simulated
+
+    @property
+    def bench(self):
+        """The bench file the simulated library read at load, None for the built-in bench (or the product)."""
+        return self._native.bench
+
+    @property
+    def stdcall(self):
+        """True when the library is called with the stdcall convention (32-bit Windows)."""
+        return self._native.located.stdcall
+
+    @property
+    def bits(self):
+        """The bitness of the library (that of this Python: the loader takes no other)."""
+        return SYSTEM.bits
+
+    @property
+    def places_tried(self):
+        """The places tried before the one that loaded, as (place, reason) pairs."""
+        return self._native.located.places
+
+    @property
+    def boards(self):
+        """The open boards of this library file, in slot order."""
+        return self._native.boards()
+
+    @property
+    def dll(self):
+        """The ctypes library object, with the signatures of all 34 functions set."""
+        return self._native.dll
+
+    def __repr__(self):
+        kind = "simulated " if self.simulated else ""
+        return f"<pelmora.Library {kind}{self.path}>"
+
+    # -- boards -------------------------------------------------------------
+
+    def _address(self, board_type, address):
+        kind = board_type.kind
+        if isinstance(address, str):
+            if kind is not BoardKind.NETWORK:
+                raise TypeError(f"a dotted IPv4 address is for network units, not a {kind.value}")
+            return self.inet_aton(address)
+        if isinstance(address, tuple):
+            if kind is not BoardKind.PCI:
+                raise TypeError(f"a (bus, slot) address is for PCI cards, not a {kind.value}")
+            if len(address) != 2:
+                raise ValueError(f"a PCI address is (bus, slot), not {address!r}")
+            bus, pci_slot = (check_integer(v, n, U32) for v, n in zip(address, ("bus", "slot")))
+            if bus > 0xFFFF or pci_slot > 0xFFFF:
+                raise ValueError(f"bus and slot must be 0 to 65535, not {address!r}")
+            return bus << 16 | pci_slot
+        return check_integer(address, "address", U32)
+
+    def attach(self, slot, type, address, reset=True, on_fault="raise"):
+        """Attaches a board of `type` at `address` in `slot` and returns its `Board` (`SetBoardAttr`).
+
+        `address` is a number, a dotted IPv4 text for network units, or
+        ``(bus, slot)`` for PCI cards (0 = take the first card found).  With
+        `reset` (the default) the board is reset at once (`ResetBoard`); if
+        that leaves a fault the slot is freed again and `BoardFault` raised
+        (with on_fault "raise").  A failed attach raises `AttachError`.
+        A slot held by an open board cannot be attached (ValueError).
+        """
+        slot = check_integer(slot, "slot", SLOT)
+        code = check_integer(type, "type", TYPE)
+        if code not in BOARD_TYPES:
+            known = ", ".join(str(c) for c in BOARD_TYPES)
+            raise ValueError(f"unknown board type {code}; the library takes {known}")
+        board_type = BOARD_TYPES[code]
+        number = self._address(board_type, address)
+        check_on_fault(on_fault)
+        native = self._native
+        with native.locks[slot]:
+            holder = native.holder(slot)
+            if holder is not None:
+                raise ValueError(f"slot {slot} is held by {holder!r}: close it first")
+            if native.dll.SetBoardAttr(slot, code, number) != 1:
+                error = AttachError(slot, code, number, native.dll.GetFaultFlags(slot))
+            else:
+                error = None
+                board = Board(native, slot, board_type, number, on_fault)
+                native.hold(slot, board)
+                if reset:
+                    before = native.dll.GetFaultFlags(slot)
+                    native.dll.ResetBoard(slot)
+                    after = native.dll.GetFaultFlags(slot)
+        if error is not None:
+            raise error
+        if reset:
+            try:
+                board._report("ResetBoard", before, after, stacklevel=3)
+            except BaseException:
+                board.close()
+                raise
+        return board
+
+    def faults(self, slot):
+        """The fault word of any slot as `FaultFlags` (0x58 on an empty one); never raises a fault."""
+        slot = check_integer(slot, "slot", SLOT)
+        with self._native.locks[slot]:
+            return FaultFlags(self._native.dll.GetFaultFlags(slot))
+
+    # -- calls without a board ------------------------------------------------
+
+    def convert(self, sensor_type, raw):
+        """Converts a raw count with a sensor type, without a board (`DiagFunc0`); 0.0 for types beyond 0..43."""
+        sensor_type, raw = check_arguments("DiagFunc0", (sensor_type, raw))
+        return self._native.dll.DiagFunc0(0, sensor_type, raw)
+
+    def inet_aton(self, text):
+        """Dotted IPv4 text as a 32-bit address, first octet in the top byte (`InetAtoN`).
+
+        Text that does not parse raises ValueError (the library would give 0xFFFFFFFF).
+        """
+        if not isinstance(text, str):
+            raise TypeError(f"an IPv4 address text must be a str, not {type(text).__name__}")
+        try:
+            encoded = text.encode("ascii")
+        except UnicodeEncodeError:
+            raise ValueError(f"{text!r} is not an IPv4 address") from None
+        if b"\0" in encoded:
+            raise ValueError(f"{text!r} is not an IPv4 address")
+        number = self._native.dll.InetAtoN(encoded)
+        if number == 0xFFFFFFFF and not _is_broadcast(text):
+            raise ValueError(f"{text!r} is not an IPv4 address")
+        return number
+
+    def inet_ntoa(self, address):
+        """A 32-bit address (first octet in the top byte) as dotted text (`InetNtoA`)."""
+        (address,) = check_arguments("InetNtoA", (address,))
+        buffer = ctypes.create_string_buffer(16)
+        self._native.dll.InetNtoA(buffer, address)
+        return buffer.value.decode("ascii")
+
+    def probe(self, address):
+        """Sends an ICMP echo request to `address` and returns the `ProbeResult` (`SetBoardAttr(0xFFFFFFFF, 4, ...)`).
+
+        `address` is a dotted text or a 32-bit number.  Takes at most about
+        a second; on Linux it needs root or CAP_NET_RAW (else NO_RAW_SOCKET).
+        """
+        number = self.inet_aton(address) if isinstance(address, str) else check_integer(address, "address", U32)
+        code = self._native.dll.SetBoardAttr(_PROBE_INDEX, _PROBE_TYPE, number)
+        return ProbeResult(code)
+
+    def diagnostics(self):
+        """Where this library was loaded from, its bitness and convention, and its boards, as a dict."""
+        located = self._native.located
+        boards = []
+        for board in self.boards:
+            with self._native.locks[board.slot]:
+                faults = self._native.dll.GetFaultFlags(board.slot)
+            boards.append({"slot": board.slot, "type": board.type.code, "kind": board.type.kind.value,
+                           "address": board.attached_address, "faults": faults, "on_fault": board.on_fault})
+        return {
+            "path": located.path,
+            "loaded_as": located.target,
+            "simulated": self.simulated,
+            "bench": self.bench if self.simulated else None,
+            "bits": self.bits,
+            "file_bits": located.file_bits,
+            "calling_convention": "stdcall" if located.stdcall else "cdecl",
+            "places_tried_before": [f"{place}: {reason}" for place, reason in located.places],
+            "boards": boards,
+        }
+
+
+def _is_broadcast(text):
+    try:
+        return socket.inet_aton(text) == b"\xff\xff\xff\xff"
+    except OSError:
+        return False
+
+
+def _library(library):
+    if library is not None:
+        return library
+    return _first_library if _first_library is not None else Library()
+
+
+def convert(sensor_type, raw, library=None):
+    """`Library.convert` on `library`, else the first Library of this process (else `Library()`)."""
+    return _library(library).convert(sensor_type, raw)
+
+
+def probe(address, library=None):
+    """`Library.probe` on `library`, else the first Library of this process (else `Library()`)."""
+    return _library(library).probe(address)
+
+
+def inet_aton(text, library=None):
+    """`Library.inet_aton` on `library`, else the first Library of this process (else `Library()`)."""
+    return _library(library).inet_aton(text)
+
+
+def inet_ntoa(address, library=None):
+    """`Library.inet_ntoa` on `library`, else the first Library of this process (else `Library()`)."""
+    return _library(library).inet_ntoa(address)
+
+
+def diagnostics():
+    """Every library file loaded in this process, with its place, bitness and boards, and the Python running."""
+    with _files_lock:
+        natives = list(_files.values())
+    libraries = []
+    for native in natives:
+        library = Library.__new__(Library)
+        library._native = native
+        libraries.append(library.diagnostics())
+    return {"python": sys.version.split()[0], "python_executable": sys.executable,
+            "python_bits": SYSTEM.bits, "libraries": libraries}
