@@ -42,11 +42,11 @@ public:
     DocumentReader(const toml::table& document, Problems& found) : root(document), problems(found) {}
 
     BenchSpec Read() {
-        TomlEntry top(root, "the bench file (its sections are [driver], [[board]] and [[unit]])", problems);
+        TomlEntry top(root, "the bench file", problems);
         if (const toml::table* driver = top.Table("driver")) ReadDriver(*driver);
         ForEachEntry(top, "board", [this](const toml::table& t) { ReadBoard(t); });
         ForEachEntry(top, "unit", [this](const toml::table& t) { ReadUnit(t); });
-        top.RefuseUnknown(Sections);
+        top.RefuseUnknown(Sections, "section", "a bench file has [driver], [[board]] and [[unit]]");
         PlanPciRanges();
         return bench;
     }

@@ -61,8 +61,9 @@ void ReadAmbient(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
         return;
     }
     if (values->size() != static_cast<std::size_t>(shape.groups)) {
-        problems.At(PlaceOf(*node), "'ambient' needs " + std::to_string(shape.groups) + " values (one per group of type " +
-                                        std::to_string(shape.type) + "), not " + std::to_string(values->size()));
+        problems.At(PlaceOf(*node), "'ambient' needs one value per group of eight channels (" +
+                                        std::to_string(shape.groups) + " on type " + std::to_string(shape.type) +
+                                        "), not " + std::to_string(values->size()));
         return;
     }
     std::vector<double> out;

@@ -183,10 +183,10 @@ void TomlEntry::Refuse(std::string_view key, std::string_view why) {
     problems.At(KeyPlace(key), Quoted(key) + " does not belong in " + what + ": " + std::string(why));
 }
 
-void TomlEntry::RefuseUnknown(std::span<const std::string_view> vocabulary) {
+void TomlEntry::RefuseUnknown(std::span<const std::string_view> vocabulary, std::string_view noun, std::string_view hint) {
     for (const auto& [key, node] : table) {
         if (taken.count(key.str()) != 0) continue;
-        std::string message = "unknown key " + Quoted(key.str()) + " in " + what;
+        std::string message = "unknown " + std::string(noun) + " " + Quoted(key.str()) + " in " + what;
         std::string_view nearest;
         std::size_t best = 3;  // suggest only what is at most two edits away
         for (std::string_view word : vocabulary) {
@@ -197,6 +197,7 @@ void TomlEntry::RefuseUnknown(std::span<const std::string_view> vocabulary) {
             }
         }
         if (!nearest.empty()) message += " (did you mean " + Quoted(nearest) + "?)";
+        if (!hint.empty()) message += "; " + std::string(hint);
         problems.At(PlaceOf(key.source()), std::move(message));
     }
 }

@@ -80,9 +80,11 @@ public:
     void Missing(std::string_view key, std::string_view why = {});
     // Takes a key that does not belong here and says why.
     void Refuse(std::string_view key, std::string_view why);
-    // Reports every key not taken, with the nearest of `vocabulary` as a
-    // suggestion where one is close.
-    void RefuseUnknown(std::span<const std::string_view> vocabulary);
+    // Reports every key not taken ("unknown key 'x' in <what>"), with the
+    // nearest of `vocabulary` as a suggestion where one is close and then
+    // `hint`, if any.
+    void RefuseUnknown(std::span<const std::string_view> vocabulary, std::string_view noun = "key",
+                       std::string_view hint = {});
 
 private:
     void WrongType(std::string_view key, const toml::node& node, std::string_view wanted);
