@@ -94,7 +94,8 @@ private:
             return std::nullopt;
         }
         if (wantUnit != (*kind == BenchKind::Unit)) {
-            problems.At(at, "type " + std::to_string(*type) + " is a " + KindName(*kind) + ": describe it under " +
+            const char* article = *kind == BenchKind::Alternate ? "an " : "a ";
+            problems.At(at, "type " + std::to_string(*type) + " is " + article + KindName(*kind) + ": describe it under " +
                                 (wantUnit ? "[[board]]" : "[[unit]]"));
             return std::nullopt;
         }

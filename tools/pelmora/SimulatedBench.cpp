@@ -2,6 +2,7 @@
 
 #include "Describe.h"
 #include "ToolPlatform.h"
+#include "bench/BenchUnitServer.h"
 #include "bench/BuiltInBench.h"
 #include "bench/IoRangePlan.h"
 #include "ionet/LoopbackBinding.h"
@@ -13,19 +14,6 @@ namespace {
 
 constexpr uint32_t ScannedCardBus = 1;
 constexpr uint32_t ScannedCardSlot = 3;
-
-// The bench unit's modules as the bus of a unit server: the server runs
-// requests on them with a processor of its own.
-class ModulesOfUnit final : public sim::UnitBus {
-public:
-    explicit ModulesOfUnit(sim::BenchUnit& benchUnit) : unit(benchUnit) {}
-    uint8_t Read(uint16_t port) override { return unit.Modules().Read(port); }
-    void Write(uint16_t port, uint8_t value) override { unit.Modules().Write(port, value); }
-    void PowerCycle() override { unit.Modules().PowerCycle(); }
-
-private:
-    sim::BenchUnit& unit;
-};
 
 }  // namespace
 
@@ -40,16 +28,12 @@ SimulatedBench::SimulatedBench(const sim::BenchSpec& spec, UnitPlaces places) : 
             served.push_back(entry);
             continue;
         }
-        sim::IoNetUnitServer::Options options;
-        options.address = anywhere ? 0 : unit.Address();
-        options.version = unit.Spec().version;
-        auto server = std::make_unique<sim::IoNetUnitServer>(std::make_unique<ModulesOfUnit>(unit), options);
+        auto server = sim::ServeOnLoopback(unit, anywhere ? 0 : unit.Address());
         if (!server->Running()) {
             entry.problem = "no simulated unit could be started at " + FormatIpv4(unit.Address()) + " (address in use?)";
             served.push_back(entry);
             continue;
         }
-        server->SetDatagramPolicy([&unit] { return unit.OnDatagram(); });
         entry.server = server.get();
         entry.address = server->Address();
         served.push_back(entry);
