@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, if missing:
-# the native toolchain and test libraries; with --windows also the mingw-w64
+# the native toolchain, toml++ (bench files) and the test libraries; with --windows also the mingw-w64
 # cross compilers for Pelmora.dll (32-bit and 64-bit) and Wine to run the
 # Windows tests (its 32-bit half needs dpkg's i386 architecture).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ libtomlplusplus-dev libgtest-dev libgmock-dev libbenchmark-dev)
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1
 if [ "$windows" -eq 1 ]; then
