@@ -30,16 +30,6 @@
 namespace pelmora::bench {
 namespace {
 
-const char* KindName(BoardKind kind) {
-    switch (kind) {
-        case BoardKind::Port: return "port";
-        case BoardKind::Pci: return "PCI";
-        case BoardKind::IoNet: return "IoNet";
-        case BoardKind::Alt: return "alternate";
-    }
-    return "?";
-}
-
 // One command transmit followed by its reply (0 = no reply).
 struct Exchange {
     int commandBytes;
@@ -167,7 +157,7 @@ const bool registered = [] {
         const BoardTypeInfo& info = *FindBoardType(type);
         for (const Operation& op : Operations()) {
             if (op.shape(info).empty()) continue;
-            const std::string name = std::string(op.name) + "/" + std::to_string(type) + "_" + KindName(info.kind);
+            const std::string name = std::string(op.name) + "/" + std::to_string(type);
             benchmark::RegisterBenchmark(name.c_str(), [type, op](benchmark::State& s) { RunOperation(s, type, op); });
         }
     }

@@ -19,6 +19,13 @@
 
 #include <stdint.h>
 
+/* The version of this header and of the library it declares.  A new major
+ * version is a new shared library (libpelmora.so.1 for version 1); within
+ * one, later libraries keep every function of earlier ones. */
+#define PELMORA_VERSION_MAJOR 1
+#define PELMORA_VERSION_MINOR 0
+#define PELMORA_VERSION_PATCH 0
+
 #if defined(_WIN32)
 #define PELMORA_CALL __stdcall
 #else

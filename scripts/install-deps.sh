@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, if missing:
-# the native toolchain, toml++ (bench files) and the test libraries; with --windows also the mingw-w64
-# cross compilers for Pelmora.dll (32-bit and 64-bit) and Wine to run the
-# Windows tests (its 32-bit half needs dpkg's i386 architecture).
+# Installs the Debian 12 packages a build needs, if missing:
+#   (no option)  what the library and the pelmora tool are built with
+#                (toml++ for the simulated bench's bench files)
+#   --tests      also the test and benchmark libraries, clang with its
+#                sanitizer runtimes, and what the package tests use
+#                (pkg-config, dpkg-dev for dpkg-shlibdeps, file)
+#   --windows    also the mingw-w64 cross compilers for Pelmora.dll (32-bit
+#                and 64-bit), Wine to run the Windows tests (its 32-bit half
+#                needs dpkg's i386 architecture) and llvm (llvm-dlltool, the
+#                other toolchain the zip's .def files are tried with);
+#                implies --tests
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libtomlplusplus-dev libgtest-dev libgmock-dev libbenchmark-dev)
-windows=0
-[ "${1:-}" = "--windows" ] && windows=1
+packages=(cmake ninja-build g++ libtomlplusplus-dev)
+tests=0 windows=0
+case "${1:-}" in
+  "") ;;
+  --tests) tests=1 ;;
+  --windows) tests=1 windows=1 ;;
+  *) echo "usage: $0 [--tests | --windows]" >&2; exit 2 ;;
+esac
+if [ "$tests" -eq 1 ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev pkg-config dpkg-dev file)
+fi
 if [ "$windows" -eq 1 ]; then
-  packages+=(mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
+  packages+=(mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 llvm)
 fi
 
 sudo_cmd=""

@@ -25,6 +25,7 @@
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
 #include "platform/DriverDevice.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -106,7 +107,7 @@ private:
     // `handle`, or an empty span when there is none or it is too short.
     std::span<uint8_t> AnnouncedBuffer(uint64_t handle, uint32_t address, std::size_t length) const;
 
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     std::vector<std::unique_ptr<SimIoDevice>> ownedDevices;
     std::vector<SimIoDevice*> devices;
     std::vector<SimPciCard*> cards;

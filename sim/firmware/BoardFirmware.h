@@ -40,6 +40,7 @@
 
 #include "firmware/FirmwareCommandSet.h"
 #include "firmware/FirmwareFloat.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -191,7 +192,7 @@ private:
     void PushBE16(uint16_t v);
     void PushLE16(uint16_t v);
 
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     int16_t typeCode;
     int16_t channelCount;
     int16_t groupCount;

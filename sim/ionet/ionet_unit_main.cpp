@@ -1,7 +1,7 @@
 // A simulated IoNet unit as a program of its own: serves requests on a
 // loopback address until interrupted, printing every request it receives.
 //
-//   ionet_unit [--type 430|431] [--address 127.x.y.z] [--port n] [--quiet]
+//   pelmora-ionet-unit [--type 430|431] [--address 127.x.y.z] [--port n] [--quiet]
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -20,7 +20,7 @@ volatile std::sig_atomic_t interrupted = 0;
 void OnSignal(int) { interrupted = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: ionet_unit [--type 430|431] [--address 127.x.y.z] [--port n] [--quiet]\n");
+    std::fprintf(stderr, "usage: pelmora-ionet-unit [--type 430|431] [--address 127.x.y.z] [--port n] [--quiet]\n");
     return 2;
 }
 
@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
     if (type != 430 && type != 431) return Usage();
     // The simulated unit stays on this machine.
     if (!pelmora::sim::IsLoopback(options.address)) {
-        std::fprintf(stderr, "ionet_unit: the address must be a loopback address (127.0.0.0/8)\n");
+        std::fprintf(stderr, "pelmora-ionet-unit: the address must be a loopback address (127.0.0.0/8)\n");
         return 2;
     }
 
     pelmora::sim::SimulatedIoNetUnit unit(type, options);
     if (!unit.Running()) {
-        std::fprintf(stderr, "ionet_unit: cannot bind the address and port\n");
+        std::fprintf(stderr, "pelmora-ionet-unit: cannot bind the address and port\n");
         return 1;
     }
     char text[16] = {};

@@ -21,6 +21,7 @@
 
 #include "driver/SimIoDevice.h"
 #include "firmware/BoardFirmware.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -80,7 +81,7 @@ private:
     static bool Within(uint32_t port, uint32_t base, uint32_t length) { return port >= base && port - base < length; }
     void Handshake();
 
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     PciLocation place;
     BoardFirmware& firmware;
     PciCardLayout layout;

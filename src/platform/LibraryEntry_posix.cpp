@@ -1,11 +1,12 @@
 // Loader hooks of the shared object: dlopen fills the board table on the
-// operating system's platform, dlclose empties it.
+// platform of this library (the operating system for the product), dlclose
+// empties it.
 #include "api/Library.h"
-#include "platform/OsPlatform.h"
+#include "platform/EntryPlatform.h"
 
 namespace {
 
-__attribute__((constructor)) void OnLibraryLoad() { pelmora::LibraryLoad(pelmora::platform::SystemPlatform()); }
+__attribute__((constructor)) void OnLibraryLoad() { pelmora::LibraryLoad(pelmora::platform::EntryPlatform()); }
 __attribute__((destructor)) void OnLibraryUnload() { pelmora::LibraryUnload(); }
 
 }  // namespace

@@ -52,6 +52,14 @@ TEST(EchoRequest, InternetChecksumOfKnownBytes) {
     EXPECT_EQ(icmp::InternetChecksum(odd), static_cast<uint16_t>(~(0x0102 + 0x0300)));
 }
 
+// `head` followed by `tail`, appended byte by byte: GCC 12 at -O3 warns
+// falsely (-Warray-bounds) on vector::insert at the end here.
+std::vector<uint8_t> Joined(std::vector<uint8_t> head, const std::vector<uint8_t>& tail) {
+    head.reserve(head.size() + tail.size());
+    for (uint8_t b : tail) head.push_back(b);
+    return head;
+}
+
 // An IPv4 header (20 bytes, or longer with options) from `source` to
 // `destination`, followed by `icmp`.
 std::vector<uint8_t> Packet(uint32_t source, uint32_t destination, std::vector<uint8_t> icmpPart,
@@ -63,8 +71,7 @@ std::vector<uint8_t> Packet(uint32_t source, uint32_t destination, std::vector<u
         p[static_cast<std::size_t>(12 + i)] = static_cast<uint8_t>(source >> (24 - 8 * i));
         p[static_cast<std::size_t>(16 + i)] = static_cast<uint8_t>(destination >> (24 - 8 * i));
     }
-    p.insert(p.end(), icmpPart.begin(), icmpPart.end());
-    return p;
+    return Joined(std::move(p), icmpPart);
 }
 
 std::vector<uint8_t> EchoOf(uint16_t id, uint8_t type) {
@@ -76,9 +83,7 @@ std::vector<uint8_t> EchoOf(uint16_t id, uint8_t type) {
 std::vector<uint8_t> UnreachableAbout(uint32_t probed, uint16_t id) {
     std::vector<uint8_t> quoted = Packet(0x0A000001, probed, EchoOf(id, 8));
     quoted.resize(20 + 8);  // the quoted header and the first 8 bytes behind it
-    std::vector<uint8_t> message{3, 1, 0, 0, 0, 0, 0, 0};
-    message.insert(message.end(), quoted.begin(), quoted.end());
-    return message;
+    return Joined({3, 1, 0, 0, 0, 0, 0, 0}, quoted);
 }
 
 struct PacketCase {

@@ -31,7 +31,6 @@ using sim::Decoy;
 using sim::SimulatedIoNetUnit;
 
 using IoNetOverUdp = UdpUnitBench;
-constexpr int Slot = UdpUnitBench::Slot;
 
 // A module of the unit and its channel for a board channel.
 struct ModuleChannel {

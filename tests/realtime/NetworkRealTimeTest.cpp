@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 using sim::Decoy;
 
 using NetworkRealTime = UdpUnitBench;
-constexpr int Slot = UdpUnitBench::Slot;
 
 TEST_F(NetworkRealTime, ASilentUnitCostsThreeTriesThenSilenceUntilResetBoard) {
     Attach(431);

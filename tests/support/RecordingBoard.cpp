@@ -5,6 +5,16 @@
 
 namespace pelmora::test {
 
+namespace {
+// A log token: one letter and a number ("r2", "c5").  Built by appending:
+// GCC 12 at -O3 warns falsely (-Wrestrict) on "r" + std::to_string(n).
+std::string Token(char letter, int16_t number) {
+    std::string token(1, letter);
+    token += std::to_string(number);
+    return token;
+}
+}  // namespace
+
 RecordingBoard::RecordingBoard(int16_t type, int16_t channelTotal, const OpcodeTable& opcodeTable,
                                const SensorCodeTable& codes, int8_t modules)
     : StdBoard(type, 0, channelTotal, codes, opcodeTable, modules) {}
@@ -50,7 +60,7 @@ void RecordingBoard::SendCommand() {
 void RecordingBoard::ResetHardware() { log.emplace_back("reset"); }
 
 void RecordingBoard::ReceiveReply(int16_t count) {
-    log.push_back("r" + std::to_string(count));
+    log.push_back(Token('r', count));
     for (int16_t i = 0; i < count; ++i) {
         uint8_t b = 0;
         if (!replies.empty()) {
@@ -61,9 +71,9 @@ void RecordingBoard::ReceiveReply(int16_t count) {
     }
 }
 
-void RecordingBoard::SelectModule(int16_t module) { log.push_back("m" + std::to_string(module)); }
-void RecordingBoard::SelectChannel(int16_t& channel) { log.push_back("c" + std::to_string(channel)); }
-void RecordingBoard::SelectGroup(int16_t& group) { log.push_back("g" + std::to_string(group)); }
+void RecordingBoard::SelectModule(int16_t module) { log.push_back(Token('m', module)); }
+void RecordingBoard::SelectChannel(int16_t& channel) { log.push_back(Token('c', channel)); }
+void RecordingBoard::SelectGroup(int16_t& group) { log.push_back(Token('g', group)); }
 
 void RecordingBoard::PutByte(uint8_t value) {
     char hex[3];

@@ -24,7 +24,10 @@ std::optional<uint32_t> RunFreshTableChild() {
     std::array<char, MAX_PATH> self{};
     const DWORD length = GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
     if (length == 0 || length >= self.size()) return std::nullopt;
-    std::string commandLine = "\"" + std::string(self.data(), length) + "\" " + ReportFreshTableFlag;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // "\"" + std::string(...).
+    std::string commandLine = "\"";
+    commandLine.append(self.data(), length).append("\" ").append(ReportFreshTableFlag);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

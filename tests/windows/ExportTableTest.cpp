@@ -83,7 +83,8 @@ TEST_F(ExportTable, NoOrdinalOutsideOneToThirtyFour) {
 TEST_F(ExportTable, NoDecoratedAliasesNorOtherNames) {
     for (const Decoration& d : Decorations) {
         const std::string plain = d.name;
-        const std::string suffix = "@" + std::to_string(d.argumentBytes);
+        // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "@" + std::to_string(n).
+        const std::string suffix = std::string("@").append(std::to_string(d.argumentBytes));
         for (const std::string& alias : {plain + suffix, "_" + plain + suffix, "_" + plain}) {
             EXPECT_EQ(ExportByName(dll->Handle(), alias.c_str()), nullptr) << alias;
         }

@@ -1,0 +1,13 @@
+#include <cstdlib>
+
+#include "platform/Environment.h"
+
+namespace pelmora::sim {
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace pelmora::sim

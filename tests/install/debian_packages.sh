@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The Debian packages made by cpack from this build: their names, versions,
+# file lists (dpkg-deb -c) and fields (dpkg-deb -f); the shlibs entry and
+# ldconfig trigger of the library package; dependencies that name the
+# package of every library the files need, and nothing else of ours.  Then
+# all three unpacked (dpkg -x) into a throwaway root, and tests/consumer
+# built against that root and run against its simulated unit.
+#   debian_packages.sh SETTINGS
+source "$(dirname "$0")/common.sh"
+work=$PELMORA_WORK/debian
+packages=$PELMORA_BINARY_DIR/packages
+rm -rf "$work" "$packages"
+mkdir -p "$work"
+"$PELMORA_CPACK" --config "$PELMORA_BINARY_DIR/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+arch=$(dpkg --print-architecture)
+runtime=libpelmora${PELMORA_VERSION%%.*}
+
+# owner_package FILE: the installed package that holds FILE (merged /usr:
+# dpkg may know it under /lib or /usr/lib).
+owner_package() {
+  local path candidates=()
+  for path in "$1" "$(readlink -f "$1")"; do
+    candidates+=("$path" "${path#/usr}" "/usr$path")
+  done
+  for path in "${candidates[@]}"; do
+    dpkg -S "$path" 2>/dev/null | sed -n '1s/^\([^:]*\):.*/\1/p' | grep . && return 0
+  done
+  return 1
+}
+
+# needed_packages DIR: the packages that hold the shared libraries which the
+# ELF files under DIR need.
+needed_packages() {
+  local file lib path
+  find "$1" -type f | while read -r file; do
+    readelf -h "$file" >/dev/null 2>&1 || continue
+    ldd "$file" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}'
+  done | sort -u | while read -r lib path; do
+    case "$lib" in libpelmora.so.*) echo "$runtime" ;; *) owner_package "$path" ;; esac
+  done
+}
+
+# depends_names DEB: the package names in its Depends field.
+depends_names() {
+  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//; s/[ :(].*//' | grep .
+}
+
+# check_package NAME SECTION FILES [PACKAGE...]: the package's fields, its
+# files, and its Depends: the packages of the libraries its files need, and
+# the packages given.
+check_package() {
+  local name=$1 section=$2 files=$3 field value
+  shift 3
+  local deb=$packages/${name}_${PELMORA_VERSION}_$arch.deb
+  if [ ! -f "$deb" ]; then
+    echo "FAIL: no $deb"; ls "$packages"; failures=$((failures + 1)); return
+  fi
+  echo "== $(basename "$deb")"
+  dpkg-deb -f "$deb" Depends
+  for field in Package=$name Version=$PELMORA_VERSION Architecture=$arch Section=$section; do
+    value=$(dpkg-deb -f "$deb" "${field%%=*}")
+    check "$name: ${field%%=*} is ${field#*=} (is '$value')" test "$value" = "${field#*=}"
+  done
+  same_lines "$name: its files" "$(sed 's|^|usr/|' <<<"$files")" \
+    "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||')"
+  check "$name: every entry owned by root" test -z "$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')"
+  dpkg-deb -x "$deb" "$work/$name"
+  same_lines "$name: Depends names the packages of the libraries its files need${*:+, and $*}" \
+    "$(needed_packages "$work/$name"; printf '%s\n' "$@")" "$(depends_names "$deb")"
+  dpkg-deb -e "$deb" "$work/$name.control"
+}
+
+check_package "$runtime" libs "$(runtime_files)"
+check "$runtime: shlibs says libpelmora 1 is in $runtime (>= $PELMORA_VERSION)" \
+  test "$(cat "$work/$runtime.control/shlibs")" = "libpelmora 1 $runtime (>= $PELMORA_VERSION)"
+check "$runtime: the ldconfig trigger" grep -qx 'activate-noawait ldconfig' "$work/$runtime.control/triggers"
+
+check_package libpelmora-dev libdevel "$(development_files)" "$runtime"
+check "libpelmora-dev depends on $runtime of its own version" \
+  test "$(dpkg-deb -f "$packages/libpelmora-dev_${PELMORA_VERSION}_$arch.deb" Depends)" = "$runtime (= $PELMORA_VERSION)"
+
+# The tools link the library statically: no dependency on it.
+check_package pelmora-tools utils "$(tools_files)"
+
+# All three into one root, as dpkg -i would place them.
+root=$work/root
+for deb in "$packages"/*.deb; do dpkg -x "$deb" "$root"; done
+check_library "$root/usr/$PELMORA_LIBDIR"
+start_unit "$root/usr/$PELMORA_BINDIR/pelmora-ionet-unit"
+consume_installed "$root/usr" "$work/consumer"
+finish

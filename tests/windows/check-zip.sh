@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows zip, made by cpack from the 32-bit build and the 64-bit build:
+# its file list, and in each of x86/ and x64/ a stripped DLL of that
+# machine, an import library with that machine's symbols and the .def other
+# toolchains make their import library from (Name@N on x86, where the
+# functions are stdcall; plain names on x64), with the 34 names at their
+# ordinals.  Another toolchain's import library (llvm-dlltool's) made from
+# each .def links the documented example, which then runs under Wine with
+# that folder's DLL.
+# usage: check-zip.sh CPACK CPACK_CONFIG SOURCE_DIR VERSION -- WINE...
+set -euo pipefail
+cpack=$1 config=$2 source=$3 version=$4
+[ "${5:-}" = "--" ] || { echo "usage: $0 CPACK CPACK_CONFIG SOURCE_DIR VERSION -- WINE..."; exit 2; }
+shift 5
+wine=("$@")
+cmake=$(dirname "$cpack")/cmake
+packages=$(dirname "$config")/packages
+top=pelmora-$version-windows
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+rm -rf "$packages"
+"$cpack" --config "$config" >"$packages.log" 2>&1 || { cat "$packages.log"; exit 1; }
+zip=$packages/$top.zip
+[ -f "$zip" ] || { echo "FAIL: no $zip"; ls "$packages"; exit 1; }
+
+listed=$("$cmake" -E tar tf "$zip" | grep -v '/$' | sort)
+expected=$( {
+  echo "$top/include/pelmora.h"
+  (cd "$source/docs" && find . -type f | sed "s|^\./|$top/docs/|")
+  for arch in x86 x64; do printf "$top/$arch/%s\n" Pelmora.dll libPelmora.dll.a Pelmora.def; done
+} | sort)
+if [ "$listed" = "$expected" ]; then
+  echo "ok: the zip's files:"
+  sed 's/^/  /' <<<"$listed"
+else
+  fail "the zip's files differ (< expected, > in the zip)"
+  diff <(echo "$expected") <(echo "$listed") | grep '^[<>]' || true
+fi
+
+unpacked=$packages/unpacked
+mkdir -p "$unpacked"
+(cd "$unpacked" && "$cmake" -E tar xf "$zip")
+cmp -s "$source/include/pelmora.h" "$unpacked/$top/include/pelmora.h" || fail "include/pelmora.h is not the header"
+
+mapfile -t names < <(sed -n 's/^PELMORA_EXPORT_NAME(\([A-Za-z0-9_]*\))$/\1/p' "$source/src/api/ExportNames.inc")
+for arch in x86 x64; do
+  dir=$unpacked/$top/$arch
+  case $arch in
+    x86) machine="PE32 executable (DLL)" decoration="@[0-9]+" symbol_prefix="_" tools=i686-w64-mingw32
+         dlltool=(llvm-dlltool -m i386 -k) ;;
+    x64) machine="PE32+ executable (DLL)" decoration="" symbol_prefix="" tools=x86_64-w64-mingw32
+         dlltool=(llvm-dlltool -m i386:x86-64) ;;
+  esac
+  file -b "$dir/Pelmora.dll" | grep -qF "$machine" || fail "$arch/Pelmora.dll is not a $machine: $(file -b "$dir/Pelmora.dll")"
+  if "$tools-objdump" -h "$dir/Pelmora.dll" | grep -q '\.debug_'; then fail "$arch/Pelmora.dll is not stripped"; fi
+  mapfile -t entries < <(sed -n '/^EXPORTS/,$p' "$dir/Pelmora.def" | tail -n +2 | awk 'NF {print $1, $2}')
+  [ "${#entries[@]}" -eq 34 ] || fail "$arch/Pelmora.def has ${#entries[@]} exports"
+  for i in "${!names[@]}"; do
+    [[ "${entries[$i]:-}" =~ ^${names[$i]}${decoration}\ @$((i + 1))$ ]] ||
+      fail "$arch/Pelmora.def entry $((i + 1)) is '${entries[$i]:-}', expected ${names[$i]}${decoration:+@N} @$((i + 1))"
+  done
+  symbols=$("$tools-nm" "$dir/libPelmora.dll.a" 2>/dev/null || true)
+  grep -qE " T ${symbol_prefix}GetSensorData${decoration}$" <<<"$symbols" ||
+    fail "$arch/libPelmora.dll.a has no ${symbol_prefix}GetSensorData${decoration:+@N}"
+  # The example without a driver: the attach fails with OpenFault.
+  program=$dir/read_channels.exe
+  if "${dlltool[@]}" -d "$dir/Pelmora.def" -l "$packages/$arch-llvm.lib" &&
+     "$tools-gcc" -I "$unpacked/$top/include" "$source/docs/examples/read_channels.c" "$packages/$arch-llvm.lib" \
+       -static-libgcc -o "$program"; then
+    out=$("${wine[@]}" "$program" 212 0x300 2>&1 | tr -d '\r' || true)
+    grep -qF "attach failed, fault flags 0x08" <<<"$out" ||
+      fail "$arch: the example linked with llvm-dlltool's import library printed: $out"
+    rm -f "$program"
+  else
+    fail "$arch: no program linked with an import library made by llvm-dlltool from Pelmora.def"
+  fi
+  echo "checked $arch/: $(file -b "$dir/Pelmora.dll"), ${#entries[@]} exports in Pelmora.def, $(stat -c %s "$dir/Pelmora.dll") bytes"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures problems in $zip"; exit 1; }
+echo "$zip is as it should be"
