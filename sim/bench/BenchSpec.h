@@ -67,8 +67,6 @@ struct FaultSpec {
     double delay = 0.0;                     // DelayReplies, seconds
     std::optional<int> module;              // a unit's module; none: every module
     SourcePlace where;
-
-    bool operator==(const FaultSpec&) const = default;
 };
 
 struct GageCalSpec {
@@ -116,8 +114,6 @@ struct FirmwareSpec {
         if (ambient.empty()) return DefaultAmbient;
         return ambient.size() == 1 ? ambient[0] : ambient.at(static_cast<std::size_t>(group));
     }
-
-    bool operator==(const FirmwareSpec&) const = default;
 };
 
 // A port board, an alternate-set board or a PCI card.
@@ -135,8 +131,6 @@ struct BoardSpec {
     std::optional<uint16_t> subsystemId;      // none: the type code
     FirmwareSpec firmware;
     SourcePlace where;
-
-    bool operator==(const BoardSpec&) const = default;
 };
 
 struct UnitSpec {
@@ -145,8 +139,6 @@ struct UnitSpec {
     uint16_t version = 0x0100; // what GetIoNetVersion reads
     FirmwareSpec firmware;     // all modules; channel c is on module c / 8
     SourcePlace where;
-
-    bool operator==(const UnitSpec&) const = default;
 };
 
 struct DriverSpec {
@@ -162,8 +154,6 @@ struct BenchSpec {
     DriverSpec driver;
     std::vector<BoardSpec> boards;
     std::vector<UnitSpec> units;
-
-    bool operator==(const BenchSpec&) const = default;
 };
 
 }  // namespace pelmora::sim
