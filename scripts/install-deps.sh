@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a build needs, if missing:
 #   (no option)  what the library and the pelmora tool are built with
+#                (toml++ for the simulated bench's bench files)
 #   --tests      also the test and benchmark libraries, clang with its
 #                sanitizer runtimes, what the package tests use
 #                (pkg-config, dpkg-dev for dpkg-shlibdeps, file), and Debian's
@@ -13,7 +14,7 @@
 #                implies --tests
 set -euo pipefail
 
-packages=(cmake ninja-build g++)
+packages=(cmake ninja-build g++ libtomlplusplus-dev)
 tests=0 windows=0
 case "${1:-}" in
   "") ;;

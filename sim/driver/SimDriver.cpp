@@ -2,6 +2,8 @@
 // The requests themselves are answered in SimDriverRequests.cpp.
 #include "driver/SimDriver.h"
 
+#include <utility>
+
 #include "driver/DriverRequestCodes.h"
 #include "driver/SimPortBoard.h"
 
@@ -35,6 +37,11 @@ void SimDriver::RefuseRegistrations(bool refuse) {
 void SimDriver::RefuseRegistrationAt(uint32_t base) {
     std::lock_guard lock(mutex);
     refusedBases.insert(base);
+}
+
+void SimDriver::SetRegistrationFilter(RegistrationFilter filter) {
+    std::lock_guard lock(mutex);
+    registrationFilter = std::move(filter);
 }
 
 void SimDriver::RefuseTransfers(bool refuse) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,11 @@ public:
     void RefuseRegistrations(bool refuse);      // every registration gives card handle 0
     void RefuseRegistrationAt(uint32_t base);   // a card with an I/O range at `base` is refused
     void RefuseTransfers(bool refuse);          // transfers fail (and scribble on the data field)
+    // Asked for every I/O range of every registration: true refuses the
+    // card (a bench whose boards refuse at given times).  Called under the
+    // driver's lock: it must not call back into the driver.
+    using RegistrationFilter = std::function<bool(const RegisteredRange& range)>;
+    void SetRegistrationFilter(RegistrationFilter filter);
 
     // Observation.
     DriverCounts Counts() const;
@@ -109,6 +115,7 @@ private:
     bool installed = true;
     bool refuseAll = false;
     std::set<uint32_t> refusedBases;
+    RegistrationFilter registrationFilter;
     bool refuseTransfers = false;
 
     std::set<uint64_t> openHandles;

@@ -132,6 +132,7 @@ bool SimDriver::RegisterCard(uint64_t handle, std::span<uint8_t> block) {
         const RegisteredRange range{Word(block, at + 8), Word(block, at + 12)};
         if (range.length == 0) Error("I/O range of length 0 registered");
         if (refusedBases.count(range.base) != 0) refused = true;
+        if (registrationFilter && registrationFilter(range)) refused = true;
         for (const auto& [h, held] : registrations) {
             for (const RegisteredRange& r : held.ranges) refused = refused || Overlaps(r, range);
         }

@@ -49,15 +49,16 @@ BoardFirmware::BoardFirmware(int16_t type, int16_t channels)
 }
 
 bool BoardFirmware::Ready() const {
-    return resetRemaining == 0 && fault != FirmwareFault::SlowReady && readyHold == 0;
+    return resetRemaining == 0 && Fault() != FirmwareFault::SlowReady && readyHold == 0;
 }
 
 bool BoardFirmware::ReplyVisible() const {
-    return resetRemaining == 0 && !reply.empty() && fault != FirmwareFault::SlowReply && replyHold == 0;
+    return resetRemaining == 0 && !reply.empty() && Fault() != FirmwareFault::SlowReply && replyHold == 0;
 }
 
 uint8_t BoardFirmware::ReadStatus() {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     ++counters.statusReads;
     if (Absent()) return AbsentValue();
     auto status = static_cast<uint8_t>((statusBit5 ? Bit5 : 0) | (statusLowBits & LowStatusBits));
@@ -74,6 +75,7 @@ uint8_t BoardFirmware::ReadStatus() {
 
 uint8_t BoardFirmware::ReadData() {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     ++counters.dataReads;
     if (Absent()) return AbsentValue();
     if (!ReplyVisible()) {
@@ -87,6 +89,7 @@ uint8_t BoardFirmware::ReadData() {
 
 void BoardFirmware::WriteData(uint8_t value) {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     ++counters.dataWrites;
     if (Absent()) return;
     if (!Ready()) {
@@ -99,18 +102,20 @@ void BoardFirmware::WriteData(uint8_t value) {
 
 void BoardFirmware::WriteControl(uint8_t) {
     std::lock_guard lock(mutex);
-    if (Absent() || fault == FirmwareFault::ResetIgnored) return;
+    FollowSchedule();
+    if (Absent() || Fault() == FirmwareFault::ResetIgnored) return;
     ++counters.resets;
     partial.clear();
     reply.clear();
     readyHold = 0;
     replyHold = 0;
     PowerOnState();
-    resetRemaining = fault == FirmwareFault::ResetNeverClears ? Forever : resetDuration;
+    resetRemaining = Fault() == FirmwareFault::ResetNeverClears ? Forever : resetDuration;
 }
 
 void BoardFirmware::RunCommand(std::span<const uint8_t> bytes) {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     counters.dataWrites += static_cast<int64_t>(bytes.size());
     if (Absent()) return;
     if (!Ready()) {
@@ -130,6 +135,7 @@ void BoardFirmware::RunCommand(std::span<const uint8_t> bytes) {
 
 uint8_t BoardFirmware::ReplyByte(std::size_t index) {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     ++counters.dataReads;
     if (Absent()) return AbsentValue();
     return index < reply.size() ? reply[index] : 0;
@@ -137,6 +143,7 @@ uint8_t BoardFirmware::ReplyByte(std::size_t index) {
 
 void BoardFirmware::AcknowledgeReply() {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     if (Absent()) return;
     reply.clear();
     replyHold = 0;
@@ -144,6 +151,7 @@ void BoardFirmware::AcknowledgeReply() {
 
 std::vector<uint8_t> BoardFirmware::Execute(std::span<const uint8_t> bytes) {
     std::lock_guard lock(mutex);
+    FollowSchedule();
     if (Absent()) return {};
     reply.clear();
     partial.clear();
@@ -233,7 +241,39 @@ void BoardFirmware::SetDiagnosticReply(uint8_t function, std::vector<uint8_t> by
 void BoardFirmware::InjectFault(FirmwareFault f) {
     std::lock_guard lock(mutex);
     fault = f;
-    if (f == FirmwareFault::ResetNeverClears && resetRemaining > 0) resetRemaining = Forever;
+    HoldResetIfNeverClears();
+}
+
+void BoardFirmware::SetCountSource(CountSource source) {
+    std::lock_guard lock(mutex);
+    countSource = std::move(source);
+}
+
+void BoardFirmware::SetFaultSchedule(FaultSchedule faults) {
+    std::lock_guard lock(mutex);
+    schedule = std::move(faults);
+    scheduled = FirmwareFault::None;
+}
+
+void BoardFirmware::FollowSchedule() {
+    if (!schedule) return;
+    const FirmwareFault now = schedule(Completed());
+    if (now == scheduled) return;
+    scheduled = now;
+    HoldResetIfNeverClears();
+}
+
+// A reset under way when the fault comes stays under way; one that starts
+// later is held by WriteControl.  When the fault goes, a held reset stays
+// until the next one: only a new reset clears it, as on the board.
+void BoardFirmware::HoldResetIfNeverClears() {
+    if (Fault() == FirmwareFault::ResetNeverClears && resetRemaining > 0) resetRemaining = Forever;
+}
+
+void BoardFirmware::Sample(int firstChannel, std::span<int16_t> counts) {
+    const auto first = static_cast<std::size_t>(firstChannel);
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = rawCounts[first + i];
+    if (countSource) countSource(firstChannel, counts);
 }
 
 void BoardFirmware::SetReadyDelay(uint32_t statusReads) {
@@ -297,6 +337,11 @@ std::vector<std::vector<uint8_t>> BoardFirmware::Commands() const {
 FirmwareCounters BoardFirmware::Counters() const {
     std::lock_guard lock(mutex);
     return counters;
+}
+
+int64_t BoardFirmware::CommandsCompleted() const {
+    std::lock_guard lock(mutex);
+    return Completed();
 }
 
 void BoardFirmware::ClearLog() {

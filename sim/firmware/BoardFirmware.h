@@ -19,6 +19,10 @@
 // clock then knows exactly how long the library waited, and a real-clock
 // test still ends as soon as the library gives up.
 //
+// A bench can also drive the board from outside: a source of raw counts
+// sampled at every reading (moving signals), and a fault schedule asked at
+// every access (faults that start and end at given times or command counts).
+//
 // Every member locks: an IoNet unit may drive its modules on a thread of
 // its own while a test adjusts the bench.
 #pragma once
@@ -27,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -136,6 +141,18 @@ public:
     void SetReplyDelay(uint32_t statusReads);  // after each reply made
     void SetResetDuration(uint32_t statusReads);
 
+    // Raw counts sampled at each reading: called with the first channel a
+    // read command covers and its counts as set by SetRawCount, which the
+    // source may replace.  Called under the board's lock: it must not call
+    // back into the board.  An empty function takes the source away.
+    using CountSource = std::function<void(int firstChannel, std::span<int16_t> counts)>;
+    void SetCountSource(CountSource source);
+    // The fault in force, asked before every access with the number of
+    // commands the board has completed (see CommandsCompleted); None leaves
+    // the fault given by InjectFault.  Called under the board's lock.
+    using FaultSchedule = std::function<FirmwareFault(int64_t commandsCompleted)>;
+    void SetFaultSchedule(FaultSchedule schedule);
+
     // Read-back.
     int16_t TypeCode() const { return typeCode; }
     int16_t ChannelCount() const { return channelCount; }
@@ -147,6 +164,10 @@ public:
     DiagnosticRequest LastDiagnostic() const;
     std::vector<std::vector<uint8_t>> Commands() const;  // every whole command, in order
     FirmwareCounters Counters() const;
+    // Whole commands received since construction (ClearLog leaves it), less
+    // the last one while its reply has not been read out: a command counts
+    // once the board is done with it.
+    int64_t CommandsCompleted() const;
     void ClearLog();
 
 private:
@@ -155,8 +176,14 @@ private:
         uint16_t word = 0;
     };
 
-    bool Absent() const { return fault == FirmwareFault::NoBoard || fault == FirmwareFault::StuckLow; }
-    uint8_t AbsentValue() const { return fault == FirmwareFault::NoBoard ? 0xFF : 0x00; }
+    FirmwareFault Fault() const { return scheduled != FirmwareFault::None ? scheduled : fault; }
+    bool Absent() const { return Fault() == FirmwareFault::NoBoard || Fault() == FirmwareFault::StuckLow; }
+    uint8_t AbsentValue() const { return Fault() == FirmwareFault::NoBoard ? 0xFF : 0x00; }
+    // Asks the fault schedule (if any) which fault is in force now.
+    void FollowSchedule();
+    void HoldResetIfNeverClears();
+    int64_t Completed() const { return commandsReceived - (reply.empty() ? 0 : 1); }
+    void Sample(int firstChannel, std::span<int16_t> counts);
     bool Ready() const;
     bool ReplyVisible() const;
     void Accept(uint8_t value);
@@ -179,6 +206,10 @@ private:
     uint32_t resetRemaining = 0;
 
     FirmwareFault fault = FirmwareFault::None;
+    FirmwareFault scheduled = FirmwareFault::None;
+    FaultSchedule schedule;
+    CountSource countSource;
+    int64_t commandsReceived = 0;
     uint32_t readyDelay = 0;
     uint32_t replyDelay = 0;
     uint32_t resetDuration = DefaultResetDuration;

@@ -43,18 +43,25 @@ void BoardFirmware::PushLE16(uint16_t v) {
 
 void BoardFirmware::Interpret(std::span<const uint8_t> command) {
     log.emplace_back(command.begin(), command.end());
+    ++commandsReceived;
     const DecodedOpcode op = *commandSet.Decode(command[0]);
     const std::size_t n = op.number;
     ChannelSetup& ch = setup[n];
     const std::size_t replyBefore = reply.size();
 
     switch (op.command) {
-        case FirmwareCommand::ReadChannel:
-            PushBE16(static_cast<uint16_t>(rawCounts[n]));
+        case FirmwareCommand::ReadChannel: {
+            std::array<int16_t, 1> count{};
+            Sample(static_cast<int>(n), count);
+            PushBE16(static_cast<uint16_t>(count[0]));
             break;
-        case FirmwareCommand::ReadGroup:
-            for (std::size_t i = 0; i < 8; ++i) PushBE16(static_cast<uint16_t>(rawCounts[8 * n + i]));
+        }
+        case FirmwareCommand::ReadGroup: {
+            std::array<int16_t, 8> counts{};
+            Sample(static_cast<int>(8 * n), counts);
+            for (int16_t c : counts) PushBE16(static_cast<uint16_t>(c));
             break;
+        }
         case FirmwareCommand::AmbientTemp:
             PushBE16(static_cast<uint16_t>(ambientTenths[n]));
             break;

@@ -80,9 +80,17 @@ void IoNetUnitServer::Handle(std::span<const uint8_t> request, platform::Ipv4End
     {
         std::lock_guard lock(mutex);
         if (logRequests) log.push_back({{request.begin(), request.end()}, std::chrono::steady_clock::now(), from});
+        const UnitAction action = datagramPolicy ? datagramPolicy() : UnitAction{};
+        if (action.restart) {
+            bus->PowerCycle();
+            processor.Restart();
+        }
+        if (action.reply == UnitAction::Reply::Silent) return;
         reply = processor.Run(request);
         if (!reply) return;  // the unit answers nothing
         plan = TakePlan();
+        plan.drop = plan.drop || action.reply == UnitAction::Reply::Drop;
+        plan.delay += std::chrono::milliseconds(action.delayMs);
     }
     if (plan.drop) return;
     if (plan.delay.count() > 0) std::this_thread::sleep_for(plan.delay);
@@ -137,6 +145,11 @@ void IoNetUnitServer::ReplaceReplies(int count, Decoy decoy) {
 void IoNetUnitServer::AnswerFromAnotherPort(bool on) {
     std::lock_guard lock(mutex);
     fromOtherPort = on;
+}
+
+void IoNetUnitServer::SetDatagramPolicy(DatagramPolicy policy) {
+    std::lock_guard lock(mutex);
+    datagramPolicy = std::move(policy);
 }
 
 void IoNetUnitServer::Restart() {

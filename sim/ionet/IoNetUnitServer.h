@@ -11,11 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "ionet/UnitAction.h"
 #include "ionet/UnitBus.h"
 #include "ionet/UnitProcessor.h"
 #include "ionet/UnitProtocol.h"
@@ -65,6 +67,11 @@ public:
     void AnswerFromAnotherPort(bool on);
     // Switches the unit off and on.
     void Restart();
+    // Asked for each datagram received, before it runs (a bench's fault
+    // schedule); the unit then restarts, drops, delays or ignores as told.
+    // Called with the unit's lock held: it must not call back into the unit.
+    using DatagramPolicy = std::function<UnitAction()>;
+    void SetDatagramPolicy(DatagramPolicy policy);
 
     std::vector<LoggedRequest> Requests() const;
     std::size_t RequestCount() const;
@@ -111,6 +118,7 @@ private:
 
     mutable std::mutex mutex;  // bus, processor, plans, log
     std::vector<LoggedRequest> log;
+    DatagramPolicy datagramPolicy;
     int dropCount = 0;
     std::chrono::milliseconds delay{0};
     int decoyCount = 0;

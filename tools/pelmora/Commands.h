@@ -15,6 +15,7 @@ int RunRead(const Args& args);
 int RunInfo(const Args& args);
 int RunPing(const Args& args);
 int RunUnit(const Args& args);
+int RunBench(const Args& args);
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchFile.h"
 #include "Commands.h"
 #include "Describe.h"
+#include "Options.h"
 #include "SimulatedBench.h"
+#include "bench/BuiltInBench.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {
@@ -16,33 +19,73 @@ namespace pelmora::tool {
 namespace {
 
 const char* const Help =
-    "usage: pelmora demo\n"
+    "usage: pelmora demo [--bench FILE]\n"
     "\n"
     "Places one simulated board of every kind on the in-process bench (a port\n"
     "board, a 32-channel port board, a PCI card found by scanning, an\n"
-    "alternate-command-set board and a two-module network unit on a loopback\n"
-    "address), attaches each with SetBoardAttr, resets it, sets sensor types\n"
-    "(the two linearised curves among them), reads every channel with\n"
+    "alternate-command-set board and a two-module network unit on a free\n"
+    "loopback address), attaches each with SetBoardAttr, resets it, sets sensor\n"
+    "types (the two linearised curves among them), reads every channel with\n"
     "GetAllSensors and the ambient temperature of each group, and prints a\n"
     "table per board.  Exit code 0 only if every board attached and read back\n"
-    "what the simulator holds.\n";
+    "what the simulator holds.\n"
+    "  --bench FILE  the boards and units of a bench file instead (see\n"
+    "                docs/bench-files.md), one slot each in the file's order:\n"
+    "                boards, then units (on their own loopback addresses).\n"
+    "                Channels with a moving signal show 'moving' instead of a\n"
+    "                check; a scheduled fault shows as it comes.\n";
 
+// One board of the bench as the demo attaches it.
 struct DemoBoard {
     int16_t type;
-    uint32_t address;  // 0 for PCI: scan; 0 for a unit: any free loopback address
-    const char* what;
+    uint32_t address;                          // what SetBoardAttr gets
+    std::string what;
+    const sim::FirmwareSpec* firmware;         // what the simulator holds
+    std::vector<sim::BoardFirmware*> modules;  // channels 8 m.. on module m of a unit
+    std::string problem;                       // why it could not be placed
 };
 
-const DemoBoard Boards[] = {
-    {213, 0x300, "port board"},
-    {211, 0x320, "32-channel port board"},
-    {321, 0, "PCI card, found by scanning"},
-    {541, 0x340, "alternate-command-set board"},
-    {431, 0, "network unit with two modules"},
-};
+std::vector<DemoBoard> BoardsOf(SimulatedBench& simulated) {
+    sim::Bench& bench = simulated.Bench();
+    std::vector<DemoBoard> out;
+    for (std::size_t i = 0; i < bench.BoardCount(); ++i) {
+        sim::BenchBoard& board = bench.Board(i);
+        const sim::BoardSpec& spec = board.Spec();
+        DemoBoard demo{spec.type, board.AttachAddress(), "", &spec.firmware, {&board.Firmware()}, ""};
+        switch (board.Kind()) {
+            case sim::BenchKind::Port:
+                demo.what = board.Firmware().ChannelCount() == 32 ? "32-channel port board" : "port board";
+                break;
+            case sim::BenchKind::Alternate: demo.what = "alternate-command-set board"; break;
+            case sim::BenchKind::Pci: {
+                // The only card of its type is found by scanning, as an
+                // application would; of several, each is taken at its place.
+                int sameType = 0;
+                for (const sim::BoardSpec& other : bench.Spec().boards) sameType += other.type == spec.type ? 1 : 0;
+                demo.what = sameType == 1 ? "PCI card, found by scanning" : "PCI card at its bus and slot";
+                if (sameType == 1) demo.address = 0;
+                break;
+            }
+            case sim::BenchKind::Unit: break;
+        }
+        out.push_back(std::move(demo));
+    }
+    for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
+        sim::BenchUnit& unit = bench.Unit(i);
+        const SimulatedBench::ServedUnit& served = simulated.Units()[i];
+        DemoBoard demo{unit.Spec().type, served.address,
+                       unit.ModuleCount() == 2 ? "network unit with two modules" : "network unit with one module",
+                       &unit.Spec().firmware, {}, served.problem};
+        for (int m = 0; m < unit.ModuleCount(); ++m) demo.modules.push_back(&unit.Module(m));
+        out.push_back(std::move(demo));
+    }
+    return out;
+}
 
 // Sensor types the demo gives channels 0..5; the rest stay at type 2.  A
 // type the board does not take falls back to the second choice, then to 2.
+constexpr std::size_t MaxSlots = 16;
+
 struct Choice {
     int16_t wanted;
     int16_t fallback;
@@ -72,16 +115,14 @@ const char* CollidingCommand(const BoardTypeInfo& type, int group) {
 
 // Runs the demo on one board in `slot`; prints its table and returns
 // whether everything matched.
-bool RunBoard(SimulatedBench& bench, const DemoBoard& demo, int32_t slot) {
+bool RunBoard(const DemoBoard& demo, int32_t slot) {
     const BoardTypeInfo& type = *FindBoardType(demo.type);
-    std::printf("== slot %d: type %d, %s\n", slot, demo.type, demo.what);
-    std::string error;
-    const auto placed = bench.Place(type, demo.address, error);
-    if (!placed) {
-        std::printf("   simulator: %s\n\n", error.c_str());
+    std::printf("== slot %d: type %d, %s\n", slot, demo.type, demo.what.c_str());
+    if (!demo.problem.empty()) {
+        std::printf("   simulator: %s\n\n", demo.problem.c_str());
         return false;
     }
-    if (SetBoardAttr(static_cast<uint32_t>(slot), demo.type, placed->address) != 1) {
+    if (SetBoardAttr(static_cast<uint32_t>(slot), demo.type, demo.address) != 1) {
         const uint32_t faults = GetFaultFlags(slot);
         std::printf("   did not attach: fault flags 0x%02X %s\n\n", faults, FaultNames(faults).c_str());
         return false;
@@ -105,16 +146,23 @@ bool RunBoard(SimulatedBench& bench, const DemoBoard& demo, int32_t slot) {
     std::printf("   channel  sensor type  raw count           value  check\n");
     for (int ch = 0; ch < channels; ++ch) {
         const auto i = static_cast<std::size_t>(ch);
-        const int16_t held = SimulatedBench::PatternCount(type, ch);
-        const double expected = DiagFunc0(slot, sensorTypes[i], held);
         // The board must also have been told the channel's sensor code.
-        sim::BoardFirmware& module = *placed->modules[static_cast<std::size_t>(ch / (channels / static_cast<int>(placed->modules.size())))];
+        sim::BoardFirmware& module = *demo.modules[static_cast<std::size_t>(ch / (channels / static_cast<int>(demo.modules.size())))];
         const int moduleChannel = ch % module.ChannelCount();
         const bool codeArrived = module.Channel(moduleChannel).sensorCode ==
                                  (*type.sensorCodes)[static_cast<std::size_t>(sensorTypes[i])];
-        const bool match = raw[i] == held && values[i] == expected && codeArrived;
-        ok = ok && match;
-        std::printf("   %7d  %11d  %9d  %14.6f  %s\n", ch, sensorTypes[i], raw[i], values[i], match ? "ok" : "MISMATCH");
+        const sim::SignalSpec& signal = demo.firmware->Signal(ch);
+        const char* check = "moving";  // a moving signal has no one count to check against
+        if (signal.kind == sim::SignalSpec::Kind::Raw) {
+            const double expected = DiagFunc0(slot, sensorTypes[i], signal.raw);
+            const bool match = raw[i] == signal.raw && values[i] == expected && codeArrived;
+            ok = ok && match;
+            check = match ? "ok" : "MISMATCH";
+        } else if (!codeArrived) {
+            ok = false;
+            check = "MISMATCH";
+        }
+        std::printf("   %7d  %11d  %9d  %14.6f  %s\n", ch, sensorTypes[i], raw[i], values[i], check);
     }
     for (int g = 0; g < channels / 8; ++g) {
         if (const char* other = CollidingCommand(type, g)) {
@@ -124,7 +172,8 @@ bool RunBoard(SimulatedBench& bench, const DemoBoard& demo, int32_t slot) {
             continue;
         }
         const double ambient = GetAmbientTemp(slot, g);
-        const bool match = std::fabs(ambient - (21.5 + g)) < 1e-9;
+        const double held = static_cast<double>(std::lround(demo.firmware->Ambient(g) * 10.0)) / 10.0;  // in tenths
+        const bool match = std::fabs(ambient - held) < 1e-9;
         ok = ok && match;
         std::printf("   ambient temperature, group %d: %.1f  %s\n", g, ambient, match ? "ok" : "MISMATCH");
     }
@@ -132,7 +181,8 @@ bool RunBoard(SimulatedBench& bench, const DemoBoard& demo, int32_t slot) {
     const int32_t product = GetProductID(slot);
     const int32_t status = GetStatusFlags(slot);
     const uint32_t faults = GetFaultFlags(slot);
-    ok = ok && version == 0x0123 && product == demo.type && faults == 0;
+    ok = ok && static_cast<int16_t>(version) == demo.firmware->firmwareVersion &&
+         static_cast<int16_t>(product) == demo.firmware->productId.value_or(demo.type) && faults == 0;
     std::printf("   firmware version 0x%04X, product identity %d\n", static_cast<unsigned>(version) & 0xFFFF, product);
     if (type.kind == BoardKind::IoNet) {
         std::printf("   unit version 0x%04X\n", static_cast<unsigned>(GetIoNetVersion(slot)) & 0xFFFF);
@@ -146,16 +196,30 @@ bool RunBoard(SimulatedBench& bench, const DemoBoard& demo, int32_t slot) {
 }  // namespace
 
 int RunDemo(const Args& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    const Options options(args, {"bench"}, {"help"});
+    if (options.Has("help") || (!args.empty() && args[0] == "-h")) {
         std::fputs(Help, stdout);
         return ExitOk;
     }
-    if (!args.empty()) return UsageError("demo", "takes no arguments");
-    SimulatedBench bench;
+    if (!options.Ok()) return UsageError("demo", options.Error());
+    if (!options.Positional().empty()) return UsageError("demo", "takes no arguments besides --bench FILE");
+    std::optional<sim::BenchSpec> spec = sim::BuiltInBench();
+    auto places = SimulatedBench::UnitPlaces::AnyFreeLoopback;
+    if (const auto file = options.Get("bench")) {
+        spec = LoadBenchFile(*file, "demo");
+        if (!spec) return ExitFailed;
+        places = SimulatedBench::UnitPlaces::AsGiven;
+    }
+    SimulatedBench bench(*spec, places);
+    std::vector<DemoBoard> boards = BoardsOf(bench);
+    if (boards.size() > MaxSlots) {
+        std::printf("the bench has %zu boards and units; the first %zu have a slot\n\n", boards.size(), MaxSlots);
+        boards.resize(MaxSlots);
+    }
     int good = 0;
     int32_t slot = 0;
-    for (const DemoBoard& demo : Boards) good += RunBoard(bench, demo, slot++) ? 1 : 0;
-    const int total = static_cast<int>(std::size(Boards));
+    for (const DemoBoard& demo : boards) good += RunBoard(demo, slot++) ? 1 : 0;
+    const int total = static_cast<int>(boards.size());
     std::printf("%d of %d boards attached and read back what the simulator holds\n", good, total);
     return good == total ? ExitOk : ExitFailed;
 }

@@ -4,7 +4,7 @@
 #include "BoardOptions.h"
 #include "Commands.h"
 #include "Describe.h"
-#include "SimulatedBench.h"
+#include "SimulateOptions.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {
@@ -12,21 +12,20 @@ namespace pelmora::tool {
 namespace {
 
 const char* const Help =
-    "usage: pelmora info --type T --address A [--slot N] [--reset] [--simulate]\n"
+    "usage: pelmora info --type T --address A [--slot N] [--reset] [--simulate | --bench FILE]\n"
     "\n"
     "Attaches the board and prints its firmware version, product identity,\n"
     "status and fault flags by name (network units also their unit version).\n"
     "A board that does not attach is explained by its fault flags.\n"
-    "  --reset     reset the board first (ResetBoard)\n"
-    "  --simulate  place a simulated board of that type at that address first\n"
-    "Exit code 0 when the board attached and shows no fault, 1 otherwise.\n";
+    "  --reset         reset the board first (ResetBoard)\n";
+const char* const HelpEnd = "Exit code 0 when the board attached and shows no fault, 1 otherwise.\n";
 
 }  // namespace
 
 int RunInfo(const Args& args) {
-    const Options options(args, {"type", "address", "slot"}, {"help", "reset", "simulate"});
+    const Options options(args, {"type", "address", "slot", "bench"}, {"help", "reset", "simulate"});
     if (options.Has("help")) {
-        std::printf("%s\nboard types:\n%s", Help, TypeListText().c_str());
+        std::printf("%s%s%s\nboard types:\n%s", Help, SimulateHelp, HelpEnd, TypeListText().c_str());
         return ExitOk;
     }
     if (!options.Ok()) return UsageError("info", options.Error());
@@ -35,11 +34,10 @@ int RunInfo(const Args& args) {
     std::string error;
     if (!ParseBoardChoice(options, choice, error)) return UsageError("info", error);
 
-    SimulatedBench bench;
-    if (options.Has("simulate") && !bench.Place(*choice.type, choice.address, error)) {
-        std::fprintf(stderr, "pelmora info: %s\n", error.c_str());
-        return ExitFailed;
-    }
+    if (options.Has("simulate") && options.Has("bench")) return UsageError("info", "--simulate and --bench exclude each other");
+    bool failed = false;
+    const auto bench = StartSimulation(options, choice, "info", failed);
+    if (failed) return ExitFailed;
     if (!AttachBoard(choice)) return ExitFailed;
     const int32_t slot = choice.slot;
     if (options.Has("reset")) ResetBoard(slot);

@@ -9,7 +9,7 @@
 #include "BoardOptions.h"
 #include "Commands.h"
 #include "Describe.h"
-#include "SimulatedBench.h"
+#include "SimulateOptions.h"
 #include "board/FaultFlags.h"
 #include "convert/SensorTypeTable.h"
 #include "pelmora.h"
@@ -20,7 +20,7 @@ namespace {
 
 const char* const Help =
     "usage: pelmora read --type T --address A [--slot N] [--channel C] [--sensor-type S]\n"
-    "                    [--watch SECONDS] [--no-reset] [--simulate]\n"
+    "                    [--watch SECONDS] [--no-reset] [--simulate | --bench FILE]\n"
     "\n"
     "Attaches the board, resets it, and prints every channel (or channel C):\n"
     "sensor type, raw count and value in engineering units.  Values come from\n"
@@ -28,10 +28,8 @@ const char* const Help =
     "one raw read, converted with DiagFunc0).\n"
     "  --sensor-type S  set sensor type S (0..43) on the channel(s) read first\n"
     "  --watch SECONDS  read again every SECONDS until interrupted (Ctrl-C)\n"
-    "  --no-reset       do not reset the board after attaching\n"
-    "  --simulate       place a simulated board of that type at that address first\n"
-    "                   (for network types: start a simulated unit there)\n"
-    "Exit code 0 when every read went without a fault, 1 otherwise.\n";
+    "  --no-reset       do not reset the board after attaching\n";
+const char* const HelpEnd = "Exit code 0 when every read went without a fault, 1 otherwise.\n";
 
 std::atomic<bool> interrupted{false};
 extern "C" void OnInterrupt(int) { interrupted = true; }
@@ -68,10 +66,10 @@ uint32_t ReadOnce(const ReadPlan& plan, int16_t boardChannels) {
 }  // namespace
 
 int RunRead(const Args& args) {
-    const Options options(args, {"type", "address", "slot", "channel", "sensor-type", "watch"},
+    const Options options(args, {"type", "address", "slot", "channel", "sensor-type", "watch", "bench"},
                           {"help", "no-reset", "simulate"});
     if (options.Has("help")) {
-        std::printf("%s\nboard types:\n%s", Help, TypeListText().c_str());
+        std::printf("%s%s%s\nboard types:\n%s", Help, SimulateHelp, HelpEnd, TypeListText().c_str());
         return ExitOk;
     }
     if (!options.Ok()) return UsageError("read", options.Error());
@@ -110,11 +108,10 @@ int RunRead(const Args& args) {
         }
     }
 
-    SimulatedBench bench;
-    if (options.Has("simulate") && !bench.Place(*choice.type, choice.address, error)) {
-        std::fprintf(stderr, "pelmora read: %s\n", error.c_str());
-        return ExitFailed;
-    }
+    if (options.Has("simulate") && options.Has("bench")) return UsageError("read", "--simulate and --bench exclude each other");
+    bool failed = false;
+    const auto bench = StartSimulation(options, choice, "read", failed);
+    if (failed) return ExitFailed;
     if (!AttachBoard(choice)) return ExitFailed;
     if (!options.Has("no-reset")) ResetBoard(choice.slot);
     if (sensorType) {

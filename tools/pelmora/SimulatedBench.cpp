@@ -2,6 +2,9 @@
 
 #include "Describe.h"
 #include "ToolPlatform.h"
+#include "bench/BenchUnitServer.h"
+#include "bench/BuiltInBench.h"
+#include "bench/IoRangePlan.h"
 #include "ionet/LoopbackBinding.h"
 #include "pelmora.h"
 
@@ -9,96 +12,68 @@ namespace pelmora::tool {
 
 namespace {
 
-// The ambient temperature the simulated boards report, group g: 21.5 + g.
-int16_t AmbientTenths(int group) { return static_cast<int16_t>(215 + 10 * group); }
-
-void LoadPattern(sim::BoardFirmware& fw, const BoardTypeInfo& type, int firstChannel) {
-    for (int ch = 0; ch < fw.ChannelCount(); ++ch) {
-        fw.SetRawCount(ch, SimulatedBench::PatternCount(type, firstChannel + ch));
-    }
-    for (int g = 0; g < fw.ChannelCount() / 8; ++g) fw.SetAmbientTenths(g, AmbientTenths(firstChannel / 8 + g));
-    fw.SetFirmwareVersion(0x0123);
-    fw.SetProductId(type.typeCode);
-}
+constexpr uint32_t ScannedCardBus = 1;
+constexpr uint32_t ScannedCardSlot = 3;
 
 }  // namespace
+
+SimulatedBench::SimulatedBench(const sim::BenchSpec& spec, UnitPlaces places) : bench(spec, ToolPlatform()) {
+    ToolPlatform().UseDriver(&bench.Driver());
+    for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
+        sim::BenchUnit& unit = bench.Unit(i);
+        ServedUnit entry;
+        const bool anywhere = places == UnitPlaces::AnyFreeLoopback || unit.Address() == 0;
+        if (!anywhere && !sim::IsLoopback(unit.Address())) {
+            entry.problem = "a simulated unit serves loopback addresses only (127.0.0.0/8), not " + FormatIpv4(unit.Address());
+            served.push_back(entry);
+            continue;
+        }
+        auto server = sim::ServeOnLoopback(unit, anywhere ? 0 : unit.Address());
+        if (!server->Running()) {
+            entry.problem = "no simulated unit could be started at " + FormatIpv4(unit.Address()) + " (address in use?)";
+            served.push_back(entry);
+            continue;
+        }
+        entry.server = server.get();
+        entry.address = server->Address();
+        served.push_back(entry);
+        servers.push_back(std::move(server));
+    }
+}
 
 SimulatedBench::~SimulatedBench() {
     // The library's boards hold driver handles, card registrations and
     // sockets on this bench: detach every slot (an unlisted type leaves a
     // placeholder) while the simulated hardware is still there.
-    if (driver || !units.empty()) {
-        for (uint32_t slot = 0; slot < 16; ++slot) SetBoardAttr(slot, 0, 0);
-    }
+    for (uint32_t slot = 0; slot < 16; ++slot) SetBoardAttr(slot, 0, 0);
     ToolPlatform().UseDriver(nullptr);
+    servers.clear();  // before the bench units they serve
 }
 
-int16_t SimulatedBench::PatternCount(const BoardTypeInfo& type, int channel) {
-    // Counts chosen to land inside both linearisation curves on the low
-    // channels, and to spread over the range elsewhere.
-    static const int16_t lowChannels[] = {1234, -2000, 8000, 9000, 250, 30000, -32768, 32767};
-    if (channel < 8) return lowChannels[channel];
-    return static_cast<int16_t>(type.typeCode * 10 + channel * 997 - 16000);
-}
-
-void SimulatedBench::PlugDriver() {
-    if (driver) return;
-    driver = std::make_unique<sim::SimDriver>();
-    ToolPlatform().UseDriver(driver.get());
-}
-
-std::optional<SimulatedBench::Placed> SimulatedBench::Place(const BoardTypeInfo& type, uint32_t address,
-                                                             std::string& error) {
-    Placed placed;
-    placed.address = address;
-    switch (type.kind) {
-        case BoardKind::Port:
-        case BoardKind::Alt: {
-            PlugDriver();
-            auto& fw = *firmware.emplace_back(std::make_unique<sim::BoardFirmware>(type.typeCode));
-            LoadPattern(fw, type, 0);
-            driver->PlacePortBoard(address, fw);
-            placed.modules.push_back(&fw);
-            return placed;
-        }
-        case BoardKind::Pci: {
-            PlugDriver();
-            sim::PciLocation place{address >> 16, address & 0xFFFF, 0};
-            if (address == 0) place = sim::PciLocation{1, nextPciSlot++, 0};
-            auto& fw = *firmware.emplace_back(std::make_unique<sim::BoardFirmware>(type.typeCode));
-            LoadPattern(fw, type, 0);
-            const uint32_t base = nextPciBase;
-            nextPciBase += 0x400;
-            auto& card = *cards.emplace_back(std::make_unique<sim::SimPciCard>(
-                place, fw, sim::PciCardLayout{base, base + 0x100, base + 0x200}));
-            driver->PlaceCard(card);
-            placed.modules.push_back(&fw);
-            return placed;
-        }
-        case BoardKind::IoNet: {
-            if (address != 0 && !sim::IsLoopback(address)) {
-                error = "a simulated unit serves loopback addresses only (127.0.0.0/8), not " + FormatIpv4(address);
-                return std::nullopt;
-            }
-            sim::IoNetUnitServer::Options options;
-            options.address = address;
-            auto& unit = *units.emplace_back(std::make_unique<sim::SimulatedIoNetUnit>(type.typeCode, options));
-            if (!unit.Running()) {
-                error = "no simulated unit could be started at " + FormatIpv4(address) + " (address in use?)";
-                units.pop_back();
-                return std::nullopt;
-            }
-            for (int m = 0; m < unit.ModuleCount(); ++m) {
-                LoadPattern(unit.Module(m), type, 8 * m);
-                unit.Module(m).SetProductId(type.typeCode);
-                placed.modules.push_back(&unit.Module(m));
-            }
-            placed.address = unit.Address();
-            return placed;
-        }
+sim::BenchSpec SimulatedBench::OneBoard(const BoardTypeInfo& type, uint32_t address) {
+    sim::BenchSpec spec;
+    spec.name = "simulated type " + std::to_string(type.typeCode);
+    const sim::FirmwareSpec firmware = sim::DemoFirmware(type.typeCode);
+    if (type.kind == BoardKind::IoNet) {
+        sim::UnitSpec unit;
+        unit.type = type.typeCode;
+        unit.address = address;
+        unit.firmware = firmware;
+        spec.units.push_back(unit);
+        return spec;
     }
-    error = "unknown board kind";
-    return std::nullopt;
+    sim::BoardSpec board;
+    board.type = type.typeCode;
+    board.firmware = firmware;
+    if (type.kind == BoardKind::Pci) {
+        board.bus = address == 0 ? ScannedCardBus : address >> 16;
+        board.slot = address == 0 ? ScannedCardSlot : address & 0xFFFF;
+    } else {
+        board.address = address;
+    }
+    spec.boards.push_back(board);
+    sim::PlanIoRanges(spec.boards);
+    return spec;
 }
 
 }  // namespace pelmora::tool

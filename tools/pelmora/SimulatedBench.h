@@ -1,57 +1,59 @@
-// The simulated bench inside the tool: a simulated kernel driver with port
-// boards and PCI cards on its bus, and simulated IoNet units on loopback
-// addresses, so that every command works without hardware.  The driver is
-// given to the tool's platform when the first local-bus board is placed.
+// The simulated bench inside the tool: a sim::Bench (from a bench file,
+// the built-in bench, or one board placed by --simulate) whose simulated
+// kernel driver the tool's platform uses while it lives, and whose network
+// units are served on real loopback addresses by IoNet unit servers, with
+// the units' datagram faults, so that every command works without
+// hardware.  The tool's platform is the operating system's: a unit at an
+// address outside 127.0.0.0/8 cannot be served from here (the simulated
+// library serves any address in-process).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "bench/Bench.h"
+#include "bench/BenchSpec.h"
 #include "board/BoardTypes.h"
-#include "driver/SimDriver.h"
-#include "firmware/BoardFirmware.h"
-#include "ionet/SimulatedIoNetUnit.h"
-#include "pci/SimPciCard.h"
+#include "ionet/IoNetUnitServer.h"
 
 namespace pelmora::tool {
 
 class SimulatedBench {
 public:
-    SimulatedBench() = default;
+    // Where the units are served: at their own (loopback) addresses, or
+    // each at any free loopback address (the demo's built-in bench, which
+    // must not collide with other programs).
+    enum class UnitPlaces : uint8_t { AsGiven, AnyFreeLoopback };
+
+    explicit SimulatedBench(const sim::BenchSpec& spec, UnitPlaces places = UnitPlaces::AsGiven);
     ~SimulatedBench();
     SimulatedBench(const SimulatedBench&) = delete;
     SimulatedBench& operator=(const SimulatedBench&) = delete;
 
-    // Places a simulated board of `type` that the library will find at
-    // `address` (for PCI address 0: a card on the bus that a scan finds; for
-    // network types: a unit serving that loopback address, or any free one
-    // when the address is 0).  Its channels read a fixed pattern of counts.
-    // Returns the board's processors (one per module), or nullptr with
-    // `error` set.
-    struct Placed {
-        std::vector<sim::BoardFirmware*> modules;  // channels 8m.. on module m of a unit
-        uint32_t address = 0;                      // the address to attach with
+    sim::Bench& Bench() { return bench; }
+
+    // The n-th unit of the bench as served: the address to attach it with,
+    // or why it is not served (the server is then nullptr).
+    struct ServedUnit {
+        sim::IoNetUnitServer* server = nullptr;
+        uint32_t address = 0;
+        std::string problem;
     };
-    std::optional<Placed> Place(const BoardTypeInfo& type, uint32_t address, std::string& error);
+    const std::vector<ServedUnit>& Units() const { return served; }
 
-    // The server of the n-th unit placed.
-    sim::IoNetUnitServer& UnitServer(std::size_t n) { return units.at(n)->Server(); }
-
-    // The raw count the simulator gives channel `ch` of a placed board.
-    static int16_t PatternCount(const BoardTypeInfo& type, int channel);
+    // The bench of one board of `type` that --simulate places where the
+    // library will find it at `address` (PCI address 0: on bus 1 slot 3,
+    // found by scanning; a network type at address 0: any free loopback
+    // address), reading the demo's pattern.
+    static sim::BenchSpec OneBoard(const BoardTypeInfo& type, uint32_t address);
 
 private:
-    void PlugDriver();
-
-    std::unique_ptr<sim::SimDriver> driver;
-    std::deque<std::unique_ptr<sim::BoardFirmware>> firmware;
-    std::deque<std::unique_ptr<sim::SimPciCard>> cards;
-    std::deque<std::unique_ptr<sim::SimulatedIoNetUnit>> units;
-    uint32_t nextPciBase = 0xE000;
-    uint32_t nextPciSlot = 3;
+    sim::Bench bench;
+    std::vector<std::unique_ptr<sim::IoNetUnitServer>> servers;
+    std::vector<ServedUnit> served;
 };
 
 }  // namespace pelmora::tool

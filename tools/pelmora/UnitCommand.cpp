@@ -1,16 +1,16 @@
-// pelmora unit: a simulated IoNet unit in the foreground, for other
+// pelmora unit: simulated IoNet units in the foreground, for other
 // programs (and the Windows DLL under Wine) to talk to.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
+#include "BenchFile.h"
 #include "Commands.h"
 #include "Describe.h"
 #include "Options.h"
 #include "SimulatedBench.h"
 #include "ionet/LoopbackBinding.h"
-#include "ionet/SimulatedIoNetUnit.h"
 
 namespace pelmora::tool {
 
@@ -18,65 +18,113 @@ namespace {
 
 const char* const Help =
     "usage: pelmora unit [--listen ADDRESS] [--type 430|431] [--quiet]\n"
+    "       pelmora unit --bench FILE [--quiet]\n"
     "\n"
     "Serves a simulated IoNet unit on UDP port 4300 of ADDRESS (a loopback\n"
     "address, default 127.0.0.2) until interrupted, printing each request it\n"
     "runs.  Its modules read the same pattern of counts as the demo's boards.\n"
     "Attach it from another program with SetBoardAttr(index, type,\n"
-    "InetAtoN(\"127.0.0.2\")), or 'pelmora read --type 431 --address 127.0.0.2'.\n";
+    "InetAtoN(\"127.0.0.2\")), or 'pelmora read --type 431 --address 127.0.0.2'.\n"
+    "  --bench FILE  serve every unit of a bench file (see docs/bench-files.md)\n"
+    "                on its own address, with its signals and faults; units at\n"
+    "                addresses outside 127.0.0.0/8 are not served (the\n"
+    "                simulated library serves those in-process)\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void OnUnitSignal(int) { interrupted = 1; }
 
+// The bench of the command line: a file's, or one unit.
+std::optional<sim::BenchSpec> BenchOf(const Options& options, int& exitCode) {
+    exitCode = ExitOk;
+    if (const auto file = options.Get("bench")) {
+        if (options.Has("listen") || options.Has("type")) {
+            exitCode = UsageError("unit", "--bench serves the file's units: --listen and --type do not go with it");
+            return std::nullopt;
+        }
+        auto spec = LoadBenchFile(*file, "unit");
+        if (!spec) exitCode = ExitFailed;
+        return spec;
+    }
+    int16_t type = 431;
+    if (const auto text = options.Get("type")) {
+        const auto t = ParseInteger(*text);
+        if (!t || (*t != 430 && *t != 431)) {
+            exitCode = UsageError("unit", "--type must be 430 or 431");
+            return std::nullopt;
+        }
+        type = static_cast<int16_t>(*t);
+    }
+    uint32_t address = 0x7F000002;
+    if (const auto text = options.Get("listen")) {
+        const auto ip = ParseIpv4(*text);
+        if (!ip) {
+            exitCode = UsageError("unit", "'" + *text + "' is not a dotted IPv4 address");
+            return std::nullopt;
+        }
+        if (!sim::IsLoopback(*ip)) {
+            exitCode = UsageError("unit", "the simulated unit serves loopback addresses only (127.0.0.0/8)");
+            return std::nullopt;
+        }
+        address = *ip;
+    }
+    return SimulatedBench::OneBoard(*FindBoardType(type), address);
+}
+
 }  // namespace
 
 int RunUnit(const Args& args) {
-    const Options options(args, {"listen", "type"}, {"help", "quiet"});
+    const Options options(args, {"listen", "type", "bench"}, {"help", "quiet"});
     if (options.Has("help")) {
         std::fputs(Help, stdout);
         return ExitOk;
     }
     if (!options.Ok()) return UsageError("unit", options.Error());
     if (!options.Positional().empty()) return UsageError("unit", "unexpected '" + options.Positional()[0] + "'");
-    int16_t type = 431;
-    if (const auto text = options.Get("type")) {
-        const auto t = ParseInteger(*text);
-        if (!t || (*t != 430 && *t != 431)) return UsageError("unit", "--type must be 430 or 431");
-        type = static_cast<int16_t>(*t);
-    }
-    uint32_t address = 0x7F000002;
-    if (const auto text = options.Get("listen")) {
-        const auto ip = ParseIpv4(*text);
-        if (!ip) return UsageError("unit", "'" + *text + "' is not a dotted IPv4 address");
-        if (!sim::IsLoopback(*ip)) return UsageError("unit", "the simulated unit serves loopback addresses only (127.0.0.0/8)");
-        address = *ip;
-    }
+    int exitCode = ExitOk;
+    const std::optional<sim::BenchSpec> spec = BenchOf(options, exitCode);
+    if (!spec) return exitCode;
 
-    SimulatedBench bench;
-    std::string error;
-    const auto placed = bench.Place(*FindBoardType(type), address, error);
-    if (!placed) {
-        std::fprintf(stderr, "pelmora unit: %s\n", error.c_str());
-        return ExitFailed;
+    SimulatedBench bench(*spec);
+    std::vector<sim::IoNetUnitServer*> servers;
+    for (std::size_t i = 0; i < bench.Units().size(); ++i) {
+        const SimulatedBench::ServedUnit& unit = bench.Units()[i];
+        const sim::UnitSpec& u = spec->units[i];
+        if (unit.server == nullptr) {
+            std::fprintf(stderr, "pelmora unit: %s%s\n",
+                         u.where.line > 0 ? ("the unit of line " + std::to_string(u.where.line) + " is not served: ").c_str() : "",
+                         unit.problem.c_str());
+            continue;
+        }
+        std::printf("simulated IoNet unit, type %d, serving %s port 4300 (Ctrl-C ends)\n", u.type,
+                    FormatIpv4(unit.address).c_str());
+        servers.push_back(unit.server);
     }
-    std::printf("simulated IoNet unit, type %d, serving %s port 4300 (Ctrl-C ends)\n", type,
-                FormatIpv4(placed->address).c_str());
+    if (!spec->boards.empty()) {
+        std::printf("(the file's %zu local-bus boards are not served here: they live inside a program, on the "
+                    "simulated library)\n",
+                    spec->boards.size());
+    }
+    if (servers.empty()) return ExitFailed;
     std::fflush(stdout);
     std::signal(SIGINT, OnUnitSignal);
     std::signal(SIGTERM, OnUnitSignal);
-    sim::IoNetUnitServer& server = bench.UnitServer(0);
     const bool quiet = options.Has("quiet");
     while (interrupted == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (const sim::LoggedRequest& request : server.TakeRequests()) {
-            if (quiet) continue;
-            std::printf("%s:%u ->", FormatIpv4(request.from.address).c_str(), static_cast<unsigned>(request.from.port));
-            for (uint8_t b : request.bytes) std::printf(" %02X", static_cast<unsigned>(b));
-            std::printf("\n");
+        for (sim::IoNetUnitServer* server : servers) {
+            for (const sim::LoggedRequest& request : server->TakeRequests()) {
+                if (quiet) continue;
+                std::printf("%s:%u ->", FormatIpv4(request.from.address).c_str(), static_cast<unsigned>(request.from.port));
+                if (servers.size() > 1) std::printf(" [%s]", FormatIpv4(server->Address()).c_str());
+                for (uint8_t b : request.bytes) std::printf(" %02X", static_cast<unsigned>(b));
+                std::printf("\n");
+            }
         }
         std::fflush(stdout);
     }
-    std::printf("stopped after %d replies\n", server.RepliesSent());
+    int replies = 0;
+    for (sim::IoNetUnitServer* server : servers) replies += server->RepliesSent();
+    std::printf("stopped after %d replies\n", replies);
     return ExitOk;
 }
 

@@ -1,0 +1,88 @@
+#include "bench/BenchFirmware.h"
+
+#include <cmath>
+
+namespace pelmora::sim {
+
+FirmwareFault ProcessorFault(FaultKind kind) {
+    switch (kind) {
+        case FaultKind::NoBoard: return FirmwareFault::NoBoard;
+        case FaultKind::StuckLow: return FirmwareFault::StuckLow;
+        case FaultKind::SlowReady: return FirmwareFault::SlowReady;
+        case FaultKind::SlowReply: return FirmwareFault::SlowReply;
+        case FaultKind::ResetNeverClears: return FirmwareFault::ResetNeverClears;
+        case FaultKind::ResetIgnored: return FirmwareFault::ResetIgnored;
+        default: return FirmwareFault::None;
+    }
+}
+
+BenchFirmware::BenchFirmware(BoardFirmware& fw, const FirmwareSpec& spec, Place place, const BenchClock& benchClock)
+    : firmware(fw), clock(benchClock), datagrams(place.datagrams) {
+    const int channels = fw.ChannelCount();
+    samplers.resize(static_cast<std::size_t>(channels));
+    bool moving = false;
+    for (int ch = 0; ch < channels; ++ch) {
+        const SignalSpec& signal = spec.Signal(place.firstChannel + ch);
+        if (signal.kind == SignalSpec::Kind::Raw) {
+            fw.SetRawCount(ch, signal.raw);
+        } else {
+            samplers[static_cast<std::size_t>(ch)] = std::make_unique<SignalSampler>(signal);
+            moving = true;
+        }
+        if (const auto cal = spec.gageCal.find(place.firstChannel + ch); cal != spec.gageCal.end()) {
+            fw.SetGageCalStorage(ch, cal->second.value, cal->second.word);
+        }
+    }
+    for (int g = 0; g < channels / 8; ++g) {
+        fw.SetAmbientTenths(g, static_cast<int16_t>(std::lround(spec.Ambient(place.firstChannel / 8 + g) * 10.0)));
+    }
+    fw.SetFirmwareVersion(spec.firmwareVersion);
+    if (spec.productId) fw.SetProductId(*spec.productId);
+    fw.SetGageCalWritable(spec.gageCalWritable);
+    if (spec.calibrate) fw.SetCalibrateAnswer(spec.calibrate->word, spec.calibrate->value);
+    for (const auto& [function, reply] : spec.diagnostics) fw.SetDiagnosticReply(static_cast<uint8_t>(function), reply);
+    fw.SetStatusBit5(spec.statusBit5);
+    fw.SetStatusLowBits(spec.statusLowBits);
+    fw.SetReadyDelay(spec.readyDelay);
+    fw.SetReplyDelay(spec.replyDelay);
+    fw.SetResetDuration(spec.resetDuration);
+
+    for (const FaultSpec& f : spec.faults) {
+        if (ProcessorFault(f.kind) == FirmwareFault::None) continue;
+        if (f.module && place.module && *f.module != *place.module) continue;
+        faults.emplace_back(f);
+        faultsFollowTime = faultsFollowTime || faults.back().FollowsTime();
+    }
+    if (moving) fw.SetCountSource([this](int first, std::span<int16_t> counts) { Sample(first, counts); });
+    if (!faults.empty()) fw.SetFaultSchedule([this](int64_t completed) { return FaultNow(completed); });
+}
+
+BenchFirmware::~BenchFirmware() {
+    firmware.SetCountSource({});
+    firmware.SetFaultSchedule({});
+}
+
+void BenchFirmware::Sample(int first, std::span<int16_t> counts) {
+    // One reading of the clock per command, and none when nothing follows it.
+    std::optional<double> t;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        SignalSampler* s = samplers[static_cast<std::size_t>(first) + i].get();
+        if (s == nullptr) continue;
+        if (!t && s->FollowsTime()) t = clock.Seconds();
+        counts[i] = s->Sample(t.value_or(0.0));
+    }
+}
+
+FirmwareFault BenchFirmware::FaultNow(int64_t completed) {
+    const int64_t requests = datagrams != nullptr ? datagrams->load() : completed;
+    const double t = faultsFollowTime ? clock.Seconds() : 0.0;
+    FirmwareFault now = FirmwareFault::None;
+    // Every window is asked, so that each sees its own start when it comes;
+    // of those that hold, the first in the file wins.
+    for (FaultWindow& w : faults) {
+        if (w.Holds(t, requests) && now == FirmwareFault::None) now = ProcessorFault(w.Spec().kind);
+    }
+    return now;
+}
+
+}  // namespace pelmora::sim

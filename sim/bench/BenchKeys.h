@@ -1,0 +1,38 @@
+// The parts of the bench parser that read the keys shared by boards and
+// units: the processor's settings, channel signals and faults.  Only the
+// parser's files include this (it carries toml++).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "bench/BenchBoardKinds.h"
+#include "bench/BenchSpec.h"
+#include "bench/TomlEntry.h"
+
+namespace pelmora::sim {
+
+// What an entry is, as far as its keys depend on it.
+struct EntryShape {
+    int16_t type = 0;
+    BenchKind kind = BenchKind::Port;
+    int channels = 0;
+    int groups = 0;
+    int modules = 1;
+};
+
+// Reads the processor's keys of a board or unit entry (firmware, product,
+// ambient, channel, gage_cal, calibrate, diagnostic, status bits, delays,
+// fault) into `firmware`.
+void ReadFirmwareKeys(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& firmware);
+
+// One channel's signal table; `what` names the channel in messages.
+std::optional<SignalSpec> ReadSignal(const toml::table& table, const std::string& what, Problems& problems);
+
+// One fault table.
+std::optional<FaultSpec> ReadFault(const toml::table& table, const EntryShape& shape, Problems& problems);
+
+// The keys every board and unit entry may have beside its own.
+std::span<const std::string_view> FirmwareKeyNames();
+
+}  // namespace pelmora::sim

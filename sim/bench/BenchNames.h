@@ -1,0 +1,13 @@
+// The names of signal and fault kinds, as bench files write them.
+#pragma once
+
+#include <string_view>
+
+#include "bench/BenchSpec.h"
+
+namespace pelmora::sim {
+
+std::string_view SignalKindName(SignalSpec::Kind kind);  // "raw", "sine", ...
+std::string_view FaultKindName(FaultKind kind);          // "no_board", "slow_reply", ...
+
+}  // namespace pelmora::sim

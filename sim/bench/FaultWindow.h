@@ -1,0 +1,35 @@
+// When one scheduled fault holds.  It starts at `afterSeconds`, or once
+// `afterRequests` commands (or datagrams) are done, or at once; it then
+// holds for `forSeconds`, or for `forRequests` more, or for good.  A start
+// given in one measure and a length in the other is measured from the
+// moment the start was first seen, so the window keeps that moment.
+//
+// Not locked: each window is asked from one place under one lock (a
+// board's firmware, the driver, a unit).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "bench/BenchSpec.h"
+
+namespace pelmora::sim {
+
+class FaultWindow {
+public:
+    explicit FaultWindow(const FaultSpec& fault) : spec(fault) {}
+
+    // Whether the fault holds at t seconds with `requests` done.
+    bool Holds(double t, int64_t requests);
+    // Whether the answer depends on the time at all.
+    bool FollowsTime() const { return spec.afterSeconds.has_value() || spec.forSeconds.has_value(); }
+    const FaultSpec& Spec() const { return spec; }
+
+private:
+    FaultSpec spec;
+    bool started = false;
+    double startSeconds = 0.0;
+    int64_t startRequests = 0;
+};
+
+}  // namespace pelmora::sim

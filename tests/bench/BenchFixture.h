@@ -1,0 +1,59 @@
+// A bench from a bench file's text, on a test platform with a stepping
+// clock: its simulated driver is the platform's, the library is loaded,
+// and at the end every driver handle and registration must be given back
+// with no malformed request seen.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string_view>
+
+#include "api/Library.h"
+#include "bench/Bench.h"
+#include "bench/BenchParser.h"
+#include "pelmora.h"
+#include "support/SteppingClock.h"
+#include "support/TestPlatform.h"
+
+namespace pelmora::test {
+
+// The bench of a text that must parse.
+inline sim::BenchSpec SpecOf(std::string_view text) {
+    sim::BenchParse parse = sim::ParseBenchText(text, "test.toml");
+    for (const sim::BenchProblem& p : parse.problems) ADD_FAILURE() << p.Text();
+    return parse.Ok() ? *parse.bench : sim::BenchSpec{};
+}
+
+class BenchFixture : public ::testing::Test {
+protected:
+    void SetUp() override { LibraryLoad(platform); }
+    void TearDown() override {
+        LibraryUnload();
+        if (bench) {
+            EXPECT_EQ(bench->Driver().OpenHandles(), 0);
+            EXPECT_EQ(bench->Driver().Registrations(), 0u);
+            EXPECT_THAT(bench->Driver().Errors(), ::testing::IsEmpty());
+        }
+        platform.UseDriver(nullptr);
+    }
+
+    // The bench on the platform's (stepping) clock.
+    sim::Bench& Use(const sim::BenchSpec& spec) {
+        bench = std::make_unique<sim::Bench>(spec, platform);
+        platform.UseDriver(&bench->Driver());
+        return *bench;
+    }
+    sim::Bench& Use(std::string_view text) { return Use(SpecOf(text)); }
+
+    // Moves the clock to `ms` after the library's load.
+    void At(int64_t ms) { clock.Advance(ms - clock.Peek()); }
+
+    TestPlatform platform;
+    SteppingClock clock{0, 1};
+    ScopedClock useClock{platform, clock};
+    std::unique_ptr<sim::Bench> bench;
+};
+
+}  // namespace pelmora::test

@@ -1,0 +1,175 @@
+// The runtime bench: the built-in bench is the demo's, the docs' example
+// builds and every kind of board on it reads through the library, an empty
+// place behaves as an empty bus, and a bench unit served on loopback reads
+// over real UDP with its datagram faults.
+#include <array>
+#include <filesystem>
+
+#include "BenchFixture.h"
+#include "bench/BenchUnitServer.h"
+#include "bench/BuiltInBench.h"
+#include "ionet/LoopbackBinding.h"
+
+namespace pelmora::test {
+namespace {
+
+constexpr uint32_t ReplyFault = 0x01;
+constexpr uint32_t ResetFault = 0x04;
+constexpr uint32_t OpenFault = 0x08;
+constexpr uint32_t AttachFault = 0x10;
+
+// The counts `pelmora demo` prints for its type 213 board (README).
+constexpr int16_t Demo213[16] = {1234, -2000, 8000, 9000, 250, 30000, -32768, 32767,
+                                 -5894, -4897, -3900, -2903, -1906, -909, 88, 1085};
+
+TEST(BuiltInBench, IsTheDemosBench) {
+    const sim::BenchSpec spec = sim::BuiltInBench();
+    EXPECT_TRUE(spec.driver.installed);
+    ASSERT_EQ(spec.boards.size(), 4u);
+    struct Where {
+        int16_t type;
+        uint32_t address, bus, slot;
+    };
+    const Where places[] = {{213, 0x300, 0, 0}, {211, 0x320, 0, 0}, {321, 0, 1, 3}, {541, 0x340, 0, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const sim::BoardSpec& b = spec.boards[i];
+        EXPECT_EQ(b.type, places[i].type);
+        EXPECT_EQ(b.address, places[i].address);
+        EXPECT_EQ(b.bus, places[i].bus);
+        EXPECT_EQ(b.slot, places[i].slot);
+        EXPECT_EQ(b.firmware.firmwareVersion, 0x0123);
+        EXPECT_EQ(b.firmware.Ambient(0), 21.5);
+        EXPECT_EQ(b.firmware.faults.size(), 0u);
+    }
+    for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(spec.boards[0].firmware.Signal(ch).raw, Demo213[ch]) << ch;
+    // 211: 32 channels, four groups; the ramp goes on past channel 15.
+    EXPECT_EQ(spec.boards[1].firmware.Signal(31).raw, 211 * 10 + 31 * 997 - 16000);
+    EXPECT_EQ(spec.boards[1].firmware.Ambient(3), 24.5);
+    ASSERT_EQ(spec.units.size(), 1u);
+    EXPECT_EQ(spec.units[0].type, 431);
+    EXPECT_EQ(spec.units[0].address, 0x7F000002u);
+    EXPECT_EQ(spec.units[0].firmware.Signal(15).raw, 431 * 10 + 15 * 997 - 16000);
+    EXPECT_EQ(spec.units[0].firmware.Ambient(1), 22.5);
+}
+
+class BenchBoards : public BenchFixture {};
+
+TEST_F(BenchBoards, TheBuiltInBenchReadsAsTheDemoShowsIt) {
+    Use(sim::BuiltInBench());
+    ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
+    ASSERT_EQ(SetBoardAttr(1, 321, 0), 1);
+    ASSERT_EQ(SetBoardAttr(2, 541, 0x340), 1);
+    EXPECT_EQ(GetBoardAdrs(1), (1u << 16) | 3u) << "the card found by scanning";
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        ResetBoard(slot);
+        std::array<double, 16> values{};
+        std::array<int16_t, 16> raw{};
+        GetAllSensors(slot, values.data());
+        DiagFunc1(slot, raw.data());
+        EXPECT_EQ(raw[0], 1234);
+        EXPECT_EQ(raw[7], 32767);
+        EXPECT_EQ(GetFWVersion(slot), 0x0123);
+        EXPECT_DOUBLE_EQ(GetAmbientTemp(slot, 1), 22.5);
+        EXPECT_EQ(GetFaultFlags(slot), 0u);
+    }
+}
+
+TEST_F(BenchBoards, TheDocsExampleBuildsAndEveryBoardOnItReads) {
+    const sim::BenchParse parse =
+        sim::ParseBenchFile((std::filesystem::path(__FILE__).parent_path() / "../../docs/examples/bench.toml").string());
+    ASSERT_TRUE(parse.Ok());
+    sim::Bench& b = Use(*parse.bench);
+    ASSERT_EQ(b.BoardCount(), 3u);
+    ASSERT_EQ(b.UnitCount(), 1u);
+    ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
+    ASSERT_EQ(SetBoardAttr(1, 321, 0), 1) << "the PCI card, found by scanning";
+    EXPECT_EQ(GetBoardAdrs(1), (1u << 16) | 4u);
+    ASSERT_EQ(SetBoardAttr(2, 541, 0x340), 1);
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        ResetBoard(slot);
+        EXPECT_EQ(GetFaultFlags(slot), 0u) << slot;
+    }
+    EXPECT_EQ(DiagFunc2(0, 0), 1234);
+    EXPECT_EQ(DiagFunc2(2, 7), -1500);
+    EXPECT_EQ(GetFWVersion(1), 0x0123);
+    // The unit answers in-process at its address, whatever that is.
+    const sim::UnitAnswer version = b.Serve(0x7F000002, std::vector<uint8_t>{5, 0, 0x0A, 0x30, 0x75, 0x07});
+    ASSERT_TRUE(version.reply);
+    EXPECT_EQ(*version.reply, (std::vector<uint8_t>{5, 0, 0x00, 0x01}));
+}
+
+TEST_F(BenchBoards, NothingAtAPlaceBehavesAsAnEmptyBus) {
+    Use("[[board]]\ntype = 213\naddress = 0x300\n[[board]]\ntype = 321\nbus = 1\nslot = 4\n");
+    // A port board where none is: it attaches (registration needs no board)
+    // and its reset fails on the 0xFF of the empty bus.
+    ASSERT_EQ(SetBoardAttr(0, 212, 0x200), 1);
+    ResetBoard(0);
+    EXPECT_EQ(GetFaultFlags(0) & (ResetFault | ReplyFault), ResetFault | ReplyFault);
+    // A PCI card where none is, or of a type the bus does not hold, is not found.
+    EXPECT_EQ(SetBoardAttr(1, 321, (2u << 16) | 4u), 0);
+    EXPECT_EQ(GetFaultFlags(1), AttachFault);
+    EXPECT_EQ(SetBoardAttr(1, 320, 0), 0);
+    EXPECT_EQ(GetFaultFlags(1), AttachFault);
+    EXPECT_EQ(SetBoardAttr(1, 321, 0), 1);
+}
+
+TEST_F(BenchBoards, WithoutTheDriverEveryLocalBusAttachFailsWithOpenFault) {
+    Use("[driver]\ninstalled = false\n[[board]]\ntype = 213\naddress = 0x300\n");
+    EXPECT_EQ(SetBoardAttr(0, 213, 0x300), 0);
+    EXPECT_EQ(GetFaultFlags(0), OpenFault);
+}
+
+TEST_F(BenchBoards, TheFileSetsWhatTheBoardAnswers) {
+    Use(R"(
+[[board]]
+type = 213
+address = 0x300
+firmware = 0x0456
+product = 777
+status_bit5 = true
+gage_cal.2 = { value = 1.25, word = 300 }
+calibrate = { word = 1111, value = 2.0 }
+)");
+    ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
+    ResetBoard(0);
+    EXPECT_EQ(GetFWVersion(0), 0x0456);
+    EXPECT_EQ(GetProductID(0), 777);
+    EXPECT_NE(GetStatusFlags(0) & 0x20, 0);
+    double value = 0.0;
+    int16_t word = 0;
+    bench->Board(0).Firmware().GageCalStorage(2, value, word);
+    EXPECT_EQ(value, 1.25);
+    EXPECT_EQ(word, 300);
+    EXPECT_EQ(GetFaultFlags(0), 0u);
+}
+
+// A unit of the bench over real UDP on loopback, read by the library's
+// IoNet transport.
+TEST_F(BenchBoards, AUnitServedOnLoopbackReadsWithItsSignalsAndFaults) {
+    platform.UseClock(nullptr);  // sockets wait on the real clock here
+    sim::Bench& b = Use(R"(
+[[unit]]
+type = 431
+address = "127.0.0.2"
+channel.default = { raw = 250 }
+channel.12 = { raw = -77 }
+fault = [{ kind = "drop_replies", after_requests = 3, for_requests = 1 }]
+)");
+    const auto server = sim::ServeOnLoopback(b.Unit(0), 0);
+    ASSERT_TRUE(server->Running());
+    ASSERT_EQ(SetBoardAttr(0, 431, server->Address()), 1);
+    ResetBoard(0);
+    std::array<double, 16> values{};
+    std::array<int16_t, 16> raw{};
+    GetAllSensors(0, values.data());
+    DiagFunc1(0, raw.data());
+    EXPECT_EQ(raw[0], 250);
+    EXPECT_EQ(raw[12], -77);
+    const int64_t before = b.Unit(0).Datagrams();
+    EXPECT_GE(before, 3) << "the dropped datagram has come by now";
+    EXPECT_EQ(GetFaultFlags(0), 0u) << "the transport tried again past the one dropped reply";
+    EXPECT_GT(static_cast<int64_t>(server->Requests().size()), before - 1);
+}
+
+}  // namespace
+}  // namespace pelmora::test

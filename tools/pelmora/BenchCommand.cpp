@@ -1,0 +1,45 @@
+// pelmora bench check FILE: whether a bench file is good, and what it sets up.
+#include <cstdio>
+
+#include "Commands.h"
+#include "Options.h"
+#include "bench/BenchDescription.h"
+#include "bench/BenchParser.h"
+
+namespace pelmora::tool {
+
+namespace {
+
+const char* const Help =
+    "usage: pelmora bench check FILE\n"
+    "\n"
+    "Reads a bench file (see docs/bench-files.md) as the simulated library and\n"
+    "the tool's --bench read it.  A good file: prints what it sets up (the\n"
+    "driver, each board and unit with its type, place, signals and faults) and\n"
+    "exits 0.  A bad one: prints every problem, one 'FILE:LINE:COLUMN: message'\n"
+    "line each, and exits 1.\n";
+
+}  // namespace
+
+int RunBench(const Args& args) {
+    const Options options(args, {}, {"help"});
+    if (options.Has("help") || (!args.empty() && args[0] == "-h")) {
+        std::fputs(Help, stdout);
+        return ExitOk;
+    }
+    if (!options.Ok()) return UsageError("bench", options.Error());
+    const std::vector<std::string>& words = options.Positional();
+    if (words.empty()) return UsageError("bench", "needs 'check FILE'");
+    if (words[0] != "check") return UsageError("bench", "unknown action '" + words[0] + "' (the action is 'check')");
+    if (words.size() != 2) return UsageError("bench", "'check' takes one FILE");
+
+    const sim::BenchParse parse = sim::ParseBenchFile(words[1]);
+    if (!parse.Ok()) {
+        for (const sim::BenchProblem& p : parse.problems) std::printf("%s\n", p.Text().c_str());
+        return ExitFailed;
+    }
+    for (const std::string& line : sim::DescribeBench(*parse.bench)) std::printf("%s\n", line.c_str());
+    return ExitOk;
+}
+
+}  // namespace pelmora::tool

@@ -1,0 +1,50 @@
+#include "SimulateOptions.h"
+
+#include <cstdio>
+
+#include "BenchFile.h"
+#include "Describe.h"
+
+namespace pelmora::tool {
+
+const char* const SimulateHelp =
+    "  --simulate      place a simulated board of that type at that address first\n"
+    "                  (for network types: start a simulated unit there)\n"
+    "  --bench FILE    simulate the bench of a bench file instead (see\n"
+    "                  docs/bench-files.md); its units are served on their own\n"
+    "                  loopback addresses\n";
+
+std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardChoice& choice, const std::string& command,
+                                                bool& failed) {
+    failed = false;
+    if (const auto file = options.Get("bench")) {
+        const auto spec = LoadBenchFile(*file, command);
+        if (!spec) {
+            failed = true;
+            return nullptr;
+        }
+        auto bench = std::make_unique<SimulatedBench>(*spec);
+        for (std::size_t i = 0; i < bench->Units().size(); ++i) {
+            const std::string& problem = bench->Units()[i].problem;
+            if (problem.empty()) continue;
+            const sim::UnitSpec& unit = spec->units[i];
+            std::fprintf(stderr, "pelmora %s: note: the unit of line %d is not served: %s\n", command.c_str(),
+                         unit.where.line, problem.c_str());
+        }
+        return bench;
+    }
+    if (!options.Has("simulate")) return nullptr;
+    auto bench = std::make_unique<SimulatedBench>(SimulatedBench::OneBoard(*choice.type, choice.address));
+    if (choice.type->kind == BoardKind::IoNet) {
+        const SimulatedBench::ServedUnit& unit = bench->Units().at(0);
+        if (!unit.problem.empty()) {
+            std::fprintf(stderr, "pelmora %s: %s\n", command.c_str(), unit.problem.c_str());
+            failed = true;
+            return nullptr;
+        }
+        choice.address = unit.address;
+    }
+    return bench;
+}
+
+}  // namespace pelmora::tool

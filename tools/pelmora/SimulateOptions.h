@@ -1,0 +1,23 @@
+// The --simulate and --bench FILE options of read and info: the simulated
+// bench to start before the board is attached, if any.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "BoardOptions.h"
+#include "Options.h"
+#include "SimulatedBench.h"
+
+namespace pelmora::tool {
+
+// The help lines of both options.
+extern const char* const SimulateHelp;
+
+// Starts the bench the options ask for (nullptr when they ask for none).
+// With --simulate a network type's choice gets the address its unit is
+// served at.  On failure prints why, sets `failed` and returns nullptr.
+std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardChoice& choice, const std::string& command,
+                                                bool& failed);
+
+}  // namespace pelmora::tool
