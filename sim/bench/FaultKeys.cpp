@@ -122,7 +122,10 @@ std::optional<FaultSpec> ReadFault(const toml::table& table, const EntryShape& s
             entry.Refuse("module", "only a network unit has modules");
             good = false;
         } else if (name != nullptr && !name->modulePart) {
-            entry.Refuse("module", "'" + std::string(FaultKindName(name->kind)) + "' concerns the whole unit");
+            std::string why = "'";  // appended: GCC 12 -O3 warns falsely (-Wrestrict) on "'" + std::string
+            why += FaultKindName(name->kind);
+            why += "' concerns the whole unit";
+            entry.Refuse("module", why);
             good = false;
         } else if (const auto m = entry.Integer("module", 0, shape.modules - 1)) {
             f.module = static_cast<int>(*m);

@@ -24,7 +24,13 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::string Quoted(std::string_view key) { return "'" + std::string(key) + "'"; }
+// Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
+std::string Quoted(std::string_view key) {
+    std::string quoted = "'";
+    quoted += key;
+    quoted += '\'';
+    return quoted;
+}
 
 std::string ShowNumber(double value) {
     char text[32];
