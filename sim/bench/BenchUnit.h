@@ -19,6 +19,7 @@
 #include "ionet/ModuleBus.h"
 #include "ionet/UnitAction.h"
 #include "ionet/UnitProcessor.h"
+#include "platform/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -44,7 +45,7 @@ public:
     // Lock() while using them as Serve does.
     ModuleBus& Modules() { return modules; }
     UnitProcessor& Processor() { return processor; }
-    std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex); }
+    std::unique_lock<Mutex> Lock() { return std::unique_lock(mutex); }
 
     // Counts a datagram received and decides what the unit does with it;
     // a restart is only reported (whoever runs the requests applies it).
@@ -60,7 +61,7 @@ private:
 
     UnitSpec spec;
     const BenchClock& clock;
-    std::mutex mutex;
+    Mutex mutex;
     ModuleBus modules;
     UnitProcessor processor;
     // The datagram being handled: its number, counted from 0 (so

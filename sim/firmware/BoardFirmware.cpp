@@ -249,6 +249,11 @@ void BoardFirmware::SetCountSource(CountSource source) {
     countSource = std::move(source);
 }
 
+void BoardFirmware::SetCommandWatcher(CommandWatcher w) {
+    std::lock_guard lock(mutex);
+    watcher = std::move(w);
+}
+
 void BoardFirmware::SetFaultSchedule(FaultSchedule faults) {
     std::lock_guard lock(mutex);
     schedule = std::move(faults);

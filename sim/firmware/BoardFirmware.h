@@ -152,6 +152,11 @@ public:
     // the fault given by InjectFault.  Called under the board's lock.
     using FaultSchedule = std::function<FirmwareFault(int64_t commandsCompleted)>;
     void SetFaultSchedule(FaultSchedule schedule);
+    // Called with every whole command the board receives, as it receives it
+    // (the simulated library's bench log).  Called with the board's lock
+    // held: it must not call back into the board.
+    using CommandWatcher = std::function<void(std::span<const uint8_t> command)>;
+    void SetCommandWatcher(CommandWatcher watcher);
 
     // Read-back.
     int16_t TypeCode() const { return typeCode; }
@@ -209,6 +214,7 @@ private:
     FirmwareFault scheduled = FirmwareFault::None;
     FaultSchedule schedule;
     CountSource countSource;
+    CommandWatcher watcher;
     int64_t commandsReceived = 0;
     uint32_t readyDelay = 0;
     uint32_t replyDelay = 0;

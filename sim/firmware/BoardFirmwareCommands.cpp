@@ -43,6 +43,7 @@ void BoardFirmware::PushLE16(uint16_t v) {
 
 void BoardFirmware::Interpret(std::span<const uint8_t> command) {
     log.emplace_back(command.begin(), command.end());
+    if (watcher) watcher(command);
     ++commandsReceived;
     const DecodedOpcode op = *commandSet.Decode(command[0]);
     const std::size_t n = op.number;

@@ -1,0 +1,204 @@
+// The simulated library loads itself on a simulated platform with the bench
+// that the environment variable PELMORA_BENCH names (a bench file), or the
+// built-in bench (the one `pelmora demo` shows) when it is not set.
+//
+// At load the file is read and the bench built, nothing more: no thread is
+// started and no socket opened (a unit's socket opens with the first
+// datagram sent to it).  A file that cannot be read or is not a valid bench
+// is reported once on standard error, and the platform then refuses every
+// attach with OpenFault, so that an application never silently runs
+// against something else than its bench.
+//
+// With PELMORA_BENCH_LOG set, every command a simulated board receives and
+// every datagram a unit receives is written to that file, one line each:
+// the time on the bench's clock, the board or unit (its place in the bench
+// and its type and address) and the bytes.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bench/Bench.h"
+#include "bench/BenchParser.h"
+#include "bench/BuiltInBench.h"
+#include "platform/EntryPlatform.h"
+#include "platform/Environment.h"
+#include "platform/Mutex.h"
+#include "platform/NeverDestroyed.h"
+#include "platform/SimulatedPlatform.h"
+
+namespace pelmora::sim {
+
+namespace {
+
+constexpr const char* BenchVariable = "PELMORA_BENCH";
+constexpr const char* LogVariable = "PELMORA_BENCH_LOG";
+
+std::string Ipv4Text(uint32_t a) {
+    return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 0xFF) + "." + std::to_string(a >> 8 & 0xFF) +
+           "." + std::to_string(a & 0xFF);
+}
+
+std::string HexAddress(uint32_t a) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(a));
+    return text;
+}
+
+// The bench log: one line per command or datagram, flushed as written, so
+// that a program's tests can read it while the program runs.
+class BenchLog {
+public:
+    explicit BenchLog(const std::string& path) : file(std::fopen(path.c_str(), "a")) {}
+    ~BenchLog() {
+        if (file != nullptr) std::fclose(file);
+    }
+    BenchLog(const BenchLog&) = delete;
+    BenchLog& operator=(const BenchLog&) = delete;
+
+    bool Open() const { return file != nullptr; }
+
+    void Write(double seconds, const std::string& who, std::span<const uint8_t> bytes) {
+        std::string line;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", seconds);
+        line += time;
+        line += ' ';
+        line += who;
+        line += ':';
+        for (uint8_t b : bytes) {
+            char two[4];
+            std::snprintf(two, sizeof two, " %02X", static_cast<unsigned>(b));
+            line += two;
+        }
+        line += '\n';
+        std::lock_guard lock(mutex);
+        std::fputs(line.c_str(), file);
+        std::fflush(file);
+    }
+
+private:
+    Mutex mutex;
+    std::FILE* file;
+};
+
+// A unit of the bench as the platform serves it: the bench runs the request
+// with the unit's faults.
+class ServedBenchUnit final : public ServedUnit {
+public:
+    ServedBenchUnit(Bench& b, uint32_t a, BenchLog* l, std::string n)
+        : bench(b), address(a), log(l), name(std::move(n)) {}
+
+    std::optional<std::vector<uint8_t>> Answer(std::span<const uint8_t> request, ReplyFate& fate) override {
+        if (log != nullptr) log->Write(bench.Seconds(), name, request);
+        UnitAnswer answer = bench.Serve(address, request);
+        fate.delayMs = answer.delayMs;
+        return std::move(answer.reply);
+    }
+
+private:
+    Bench& bench;
+    uint32_t address;
+    BenchLog* log;
+    std::string name;
+};
+
+class BenchDirectory final : public UnitDirectory {
+public:
+    ServedUnit* UnitAt(uint32_t address) override {
+        for (const auto& [at, unit] : units) {
+            if (at == address) return unit.get();
+        }
+        return nullptr;
+    }
+    std::vector<std::pair<uint32_t, std::unique_ptr<ServedBenchUnit>>> units;
+};
+
+class SimulatedLibrary {
+public:
+    SimulatedLibrary() {
+        try {
+            Build();
+        } catch (const std::exception& e) {
+            Refuse(std::string("the simulated bench could not be built: ") + e.what());
+        } catch (...) {
+            Refuse("the simulated bench could not be built");
+        }
+    }
+
+    SimulatedPlatform& Platform() { return platform; }
+
+private:
+    void Build() {
+        BenchSpec spec;
+        if (const auto path = EnvironmentVariable(BenchVariable); path && !path->empty()) {
+            BenchParse parsed = ParseBenchFile(*path);
+            if (!parsed.Ok()) {
+                std::string message;
+                for (const BenchProblem& p : parsed.problems) message += p.Text() + "\n";
+                Refuse(message + "(" + BenchVariable + "=" + *path + ")");
+                return;
+            }
+            spec = std::move(*parsed.bench);
+        } else {
+            spec = BuiltInBench();
+        }
+        if (const auto path = EnvironmentVariable(LogVariable); path && !path->empty()) {
+            log = std::make_unique<BenchLog>(*path);
+            if (!log->Open()) {
+                Refuse(std::string("the bench log ") + *path + " cannot be written (" + LogVariable + ")");
+                return;
+            }
+        }
+        bench = std::make_unique<Bench>(spec, platform);
+        std::vector<uint32_t> addresses;
+        for (std::size_t i = 0; i < bench->UnitCount(); ++i) {
+            BenchUnit& unit = bench->Unit(i);
+            const std::string name = "unit " + std::to_string(i + 1) + " (" + std::to_string(unit.Spec().type) +
+                                     " at " + Ipv4Text(unit.Address()) + ")";
+            directory.units.emplace_back(unit.Address(),
+                                         std::make_unique<ServedBenchUnit>(*bench, unit.Address(), log.get(), name));
+            addresses.push_back(unit.Address());
+        }
+        if (log) WatchBoards();
+        platform.UseBench(bench->Driver(), directory, addresses);
+    }
+
+    void WatchBoards() {
+        for (std::size_t i = 0; i < bench->BoardCount(); ++i) {
+            BenchBoard& board = bench->Board(i);
+            const std::string name = "board " + std::to_string(i + 1) + " (" + std::to_string(board.Spec().type) +
+                                     " at " + HexAddress(board.AttachAddress()) + ")";
+            board.Firmware().SetCommandWatcher([this, name](std::span<const uint8_t> command) {
+                log->Write(bench->Seconds(), name, command);
+            });
+        }
+    }
+
+    // Said once, on standard error; then every attach fails with OpenFault.
+    void Refuse(const std::string& why) {
+        std::fprintf(stderr, "pelmora-sim: %s\npelmora-sim: every attach fails with OpenFault (0x08)\n", why.c_str());
+        std::fflush(stderr);
+        platform.RefuseEverything();
+    }
+
+    SimulatedPlatform platform;
+    std::unique_ptr<BenchLog> log;
+    std::unique_ptr<Bench> bench;
+    BenchDirectory directory;
+};
+
+}  // namespace
+
+}  // namespace pelmora::sim
+
+namespace pelmora::platform {
+
+Platform& EntryPlatform() {
+    static NeverDestroyed<sim::SimulatedLibrary> library;
+    return library->Platform();
+}
+
+}  // namespace pelmora::platform
