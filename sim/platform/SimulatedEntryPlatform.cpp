@@ -177,9 +177,19 @@ private:
         }
     }
 
-    // Said once, on standard error; then every attach fails with OpenFault.
+    // Said once, on standard error, each line marked as the simulated
+    // library's; then every attach fails with OpenFault.
     void Refuse(const std::string& why) {
-        std::fprintf(stderr, "pelmora-sim: %s\npelmora-sim: every attach fails with OpenFault (0x08)\n", why.c_str());
+        std::string text;
+        std::size_t from = 0;
+        while (from < why.size()) {
+            std::size_t end = why.find('\n', from);
+            if (end == std::string::npos) end = why.size();
+            if (end > from) text += "pelmora-sim: " + why.substr(from, end - from) + "\n";
+            from = end + 1;
+        }
+        text += "pelmora-sim: every attach fails with OpenFault (0x08)\n";
+        std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
         platform.RefuseEverything();
     }
