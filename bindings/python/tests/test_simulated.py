@@ -69,7 +69,10 @@ def test_every_kind_reads_its_bench(sim, bench_board):
     expected = [sim.convert(2, raw) for raw in entry["raw"]]
     assert board.read_all() == expected
     assert [board.read(ch) for ch in range(board.channels)] == expected
-    assert [board.ambient(g) for g in range(board.groups)] == entry["ambient"]
+    # A 211's ambient-temperature bytes of groups 2 and 3 are its standby
+    # commands: only its first two groups are read.
+    groups = 2 if entry["type"] == 211 else board.groups
+    assert [board.ambient(g) for g in range(groups)] == entry["ambient"][:groups]
     assert board.firmware_version == entry["firmware"]
     assert board.product_id == entry["type"]
     assert board.status & 0xFF == StatusFlags.READY
@@ -80,7 +83,7 @@ def test_every_kind_reads_its_bench(sim, bench_board):
 def test_every_method_on_every_kind(sim, bench_board):
     board, entry = bench_board
     kind = board.type.kind
-    board.set_sensor_type(0, 26)  # one count per unit on every kind
+    board.set_sensor_type(0, 31)  # one count per unit, on every kind
     assert board.read(0) == float(entry["raw"][0])
     board.set_filter(1, 3)
     board.set_fail_mode(1, True)
@@ -90,6 +93,7 @@ def test_every_method_on_every_kind(sim, bench_board):
     assert board.status & 0xFF00 == StatusFlags.HI_SPEED | StatusFlags.REJECT_50HZ | StatusFlags.LOW_POWER
     board.low_power(False)
     assert board.diagnostic(0, 0x04, 0, 2) == entry["type"].to_bytes(2, "big")
+    board.set_sensor_type(2, 26)  # a gage channel where the kind has one
     board.gage.span(2, 100)
     board.gage.tare(2)
     board.gage.zero(2)
@@ -108,11 +112,12 @@ def test_every_method_on_every_kind(sim, bench_board):
         assert board.read_register(0x10) == 0  # PCI cards answer 0
         assert board.address == 1 << 16 | 4
     else:
-        assert board.register(entry["address"] + 1) & 0xF0 == 0x80  # the status port
         assert board.unit_version == 0 and board.check_reset() is False  # neutral answers
     board.reset()
     assert board.status & 0xFF00 == 0
     assert board.faults == 0
+    if kind is BoardKind.PORT or kind is BoardKind.ALTERNATE:
+        assert board.register(entry["address"] + 1) & 0xF0 == 0x80  # the status port: ready
 
 
 def test_a_pci_card_found_by_scanning(sim, closing):
