@@ -58,8 +58,12 @@ private:
         if (node == nullptr) return;
         const toml::array* entries = node->as_array();
         if (entries == nullptr || !entries->is_array_of_tables()) {
-            problems.At(PlaceOf(*node), "'" + std::string(section) + "' must be written as [[" + std::string(section) +
-                                            "]] entries, one table each");
+            std::string message = "'";  // appended: GCC 12 -O3 warns falsely (-Wrestrict) on "'" + std::string
+            message += section;
+            message += "' must be written as [[";
+            message += section;
+            message += "]] entries, one table each";
+            problems.At(PlaceOf(*node), message);
             return;
         }
         if (entries->size() > MostEntries) {
@@ -248,7 +252,9 @@ BenchParse ParseBenchText(std::string_view text, std::string_view name) noexcept
         try {
             document = toml::parse(text, name);
         } catch (const toml::parse_error& e) {
-            problems.At(PlaceOf(e.source()), "syntax error: " + std::string(e.description()));
+            std::string message = "syntax error: ";  // appended, as above
+            message += e.description();
+            problems.At(PlaceOf(e.source()), message);
             return Refused(problems);
         }
         BenchSpec bench = DocumentReader(document, problems).Read();

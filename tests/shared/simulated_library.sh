@@ -1,26 +1,50 @@
 #!/usr/bin/env bash
 # The simulated library as an application uses it: the documentation's C
-# example, built against the product, run unchanged with libpelmora-sim in
-# the product's place (a directory on LD_LIBRARY_PATH holding
-# libpelmora.so.1 as a link to it) and a bench file.
-#   simulated_library.sh EXAMPLE LIBPELMORA_SIM BENCH_TOML WORKDIR
+# example, built against the product, run unchanged with the simulated
+# library in the product's place and a bench file.
+#  - Linux: a directory on LD_LIBRARY_PATH holding libpelmora.so.1 as a
+#    link to libpelmora-sim.so.1;
+#  - Windows (with WINE... after --): PelmoraSim.dll copied as Pelmora.dll
+#    into the application's folder.
+#   simulated_library.sh EXAMPLE SIMULATED_LIBRARY BENCH_TOML WORKDIR [-- WINE...]
 set -euo pipefail
 example=$1
 simulated=$2
 bench=$3
 work=$4
+shift 4
+wine=()
+if [ "${1:-}" = "--" ]; then
+  shift
+  wine=("$@")
+fi
 rm -rf "$work"
 mkdir -p "$work/lib"
-ln -s "$simulated" "$work/lib/libpelmora.so.1"
+if [ ${#wine[@]} -eq 0 ]; then
+  ln -s "$simulated" "$work/lib/libpelmora.so.1"
+else
+  cp "$example" "$work/lib/example.exe"
+  cp "$simulated" "$work/lib/Pelmora.dll"
+  example=$work/lib/example.exe
+fi
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+# A path as the program sees it (Wine's programs see Windows paths).
+native() {
+  if [ ${#wine[@]} -eq 0 ]; then echo "$1"; else winepath -w "$1" 2>/dev/null; fi
+}
 run() {  # run BENCH ARGS...: the example's output on the simulated library
   local b=$1
   shift
-  PELMORA_BENCH=$b LD_LIBRARY_PATH=$work/lib "$example" "$@" 2>"$work/stderr"
+  if [ ${#wine[@]} -eq 0 ]; then
+    PELMORA_BENCH=$b LD_LIBRARY_PATH=$work/lib "$example" "$@" 2>"$work/stderr"
+  else
+    PELMORA_BENCH=$(native "$b") PELMORA_BENCH_LOG=${PELMORA_BENCH_LOG:+$(native "$PELMORA_BENCH_LOG")} \
+      "${wine[@]}" "$example" "$@" 2>"$work/stderr" | tr -d '\r'
+  fi
 }
 expect_line() {  # expect_line OUTPUT TEXT
   grep -qxF -- "$2" <<<"$1" || fail "no line '$2' in:"$'\n'"$1"
@@ -65,17 +89,17 @@ adress = 0x300
 TOML
 out=$(run "$work/bad.toml" 213 0x300 || true)
 expect_line "$out" "attach failed, fault flags 0x08 (driver or socket layer not available)"
-grep -q "^pelmora-sim: $work/bad.toml:3:1: " "$work/stderr" || fail "no located message: $(cat "$work/stderr")"
+grep -qF "pelmora-sim: $(native "$work/bad.toml"):3:1: " "$work/stderr" || fail "no located message: $(cat "$work/stderr")"
 [ "$(grep -c "every attach fails with OpenFault" "$work/stderr")" -eq 1 ] || fail "not said once"
 out=$(run "$work/missing.toml" 431 127.0.0.2 || true)
 expect_line "$out" "attach failed, fault flags 0x08 (driver or socket layer not available)"
 
 # The bench log: every command a board received, every datagram a unit received.
 PELMORA_BENCH_LOG=$work/bench.log run "$bench" 213 0x300 >/dev/null
-grep -qE '^[0-9]+\.[0-9]{3} board 1 \(213 at 0x300\): F0 05 00$' "$work/bench.log" ||
+tr -d '\r' <"$work/bench.log" | grep -qE '^[0-9]+\.[0-9]{3} board 1 \(213 at 0x300\): F0 05 00$' ||
   fail "no firmware version command in the log: $(cat "$work/bench.log")"
 PELMORA_BENCH_LOG=$work/bench.log run "$bench" 431 127.0.0.2 >/dev/null
-grep -qE '^[0-9]+\.[0-9]{3} unit 1 \(431 at 127\.0\.0\.2\): [0-9A-F]{2} [0-9A-F]{2} 0A 30 75 ' "$work/bench.log" ||
+tr -d '\r' <"$work/bench.log" | grep -qE '^[0-9]+\.[0-9]{3} unit 1 \(431 at 127\.0\.0\.2\): [0-9A-F]{2} [0-9A-F]{2} 0A 30 75 ' ||
   fail "no unit datagram in the log: $(cat "$work/bench.log")"
 
 [ "$failures" -eq 0 ] || exit 1

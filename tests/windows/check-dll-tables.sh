@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Checks Pelmora.dll's tables as objdump reads them from the file:
-#  - the export table names the module Pelmora.dll, has ordinal base 1 and
+# Checks a DLL's tables (Pelmora.dll, PelmoraSim.dll) as objdump reads them
+# from the file:
+#  - the export table names the module as the file is named, has ordinal base 1 and
 #    exactly the 34 names of ExportNames.inc, name i at ordinal i, nothing else;
 #  - the DLL imports only the system's own DLLs (no C++ runtime, libgcc or
 #    winpthread DLLs), so it loads on a machine without a compiler;
 #  - it imports no maths, floating-point control or text-to-double function
 #    from the C runtime DLL: those run on the x87 unit or in the host's
 #    floating-point state, and the DLL's arithmetic must depend on neither.
-# usage: check-dll-tables.sh OBJDUMP Pelmora.dll ExportNames.inc
+#  The simulated DLL (give "simulated" as the fourth argument) carries the
+#  simulated bench, whose signals (a sine) use the C library's maths: the
+#  runtime's hook for maths errors that this brings in is allowed there.
+# usage: check-dll-tables.sh OBJDUMP DLL ExportNames.inc [simulated]
 set -euo pipefail
-objdump=$1 dll=$2 names=$3
+objdump=$1 dll=$2 names=$3 kind=${4:-product}
 
 dump=$("$objdump" -p "$dll")
 failures=0
@@ -19,7 +23,7 @@ mapfile -t expected < <(sed -n 's/^PELMORA_EXPORT_NAME(\([A-Za-z0-9_]*\))$/\1/p'
 [ "${#expected[@]}" -eq 34 ] || fail "ExportNames.inc lists ${#expected[@]} names, not 34"
 
 module=$(awk '/^Name[ \t]/ {print $NF; exit}' <<<"$dump")
-[ "$module" = "Pelmora.dll" ] || fail "module name is '$module'"
+[ "$module" = "$(basename "$dll")" ] || fail "module name is '$module', not the file's"
 base=$(awk '/^Ordinal Base/ {print $NF; exit}' <<<"$dump")
 [ "$base" = "1" ] || fail "ordinal base is '$base'"
 
@@ -41,7 +45,7 @@ for i in "${!named[@]}"; do
   [ "$ordinal" -eq $((i + 1)) ] || fail "$name has ordinal $ordinal, expected $((i + 1))"
 done
 
-echo "Pelmora.dll exports (ordinal name):"
+echo "$(basename "$dll") exports (ordinal name):"
 for i in "${!named[@]}"; do
   read -r index name <<<"${named[$i]}"
   printf '  %2d %s\n' $((index + 1)) "$name"
@@ -67,7 +71,11 @@ maths='^_?(acos|asin|atan|atan2|cos|sin|tan|cosh|sinh|tanh|exp|exp2|expm1|log|lo
 maths+='|hypot|ceil|floor|fabs|fmod|frexp|ldexp|modf|round|lround|llround|trunc|rint|lrint|llrint|nearbyint'
 maths+='|remainder|remquo|copysign|nextafter|scalb|scalbn|scalbln|fdim|fmax|fmin|fma|ilogb|erf|erfc|lgamma'
 maths+='|tgamma|j0|j1|jn|y0|y1|yn|cabs|chgsign|finite|isnan|fpclass|matherr)[fl]?$'
-fp_state='^(_control87|_controlfp|_controlfp_s|_clearfp|_statusfp|_statusfp2|_fpreset|_set_controlfp|__setusermatherr|fe[a-z]+)$'
+fp_state='^(_control87|_controlfp|_controlfp_s|_clearfp|_statusfp|_statusfp2|_fpreset|_set_controlfp|__setusermatherr'
+fp_state+='|fe(clear|get|hold|raise|set|test|update|enable|disable)[a-z]*)$'
+if [ "$kind" = simulated ]; then
+  fp_state=${fp_state/|__setusermatherr/}
+fi
 to_double='^(strtod|_strtod_l|wcstod|_wcstod_l|atof|_atof_l|_atodbl|_atoldbl|_ecvt|_fcvt|_gcvt|_CI[a-z0-9]+|_ftol[0-9a-z_]*|_dtoul3|_dtol3|_dtoui3)$'
 for function in $crt_functions; do
   if [[ $function =~ $maths || $function =~ $fp_state || $function =~ $to_double ]]; then
