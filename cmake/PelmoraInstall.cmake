@@ -2,9 +2,11 @@
 # packages are made of:
 #   runtime      the shared library (libpelmora.so.1 and the file it names;
 #                Pelmora.dll on Windows)
-#   development  pelmora.h, the unversioned link (the import library and the
-#                .def on Windows), the CMake package, pelmora.pc, the docs
-#                and the examples
+#   simulated    the simulated library (libpelmora-sim.so.1 and the file it
+#                names; PelmoraSim.dll on Windows)
+#   development  pelmora.h, the unversioned links (the import libraries and
+#                the .def files on Windows), the CMake package, pelmora.pc
+#                and pelmora-sim.pc, the docs and the examples
 #   tools        the pelmora tool and the simulated unit pelmora-ionet-unit
 # The internal targets (pelmora_core, pelmora_internal, pelmora_sim) are
 # never installed: the tools link them statically.
@@ -21,6 +23,17 @@ install(FILES ${PELMORA_PUBLIC_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} C
 if(WIN32)
   install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_IMPORT_DEF> DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RENAME Pelmora.def COMPONENT development)
+endif()
+# The simulated library beside it: Pelmora::pelmora-sim.
+if(TARGET pelmora_sim_library)
+  install(TARGETS pelmora_sim_library EXPORT PelmoraTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulated
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simulated NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  if(WIN32)
+    install(FILES $<TARGET_PROPERTY:pelmora_sim_library,PELMORA_IMPORT_DEF> DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            RENAME PelmoraSim.def COMPONENT development)
+  endif()
 endif()
 
 # The CMake package: Pelmora::pelmora, compatible within a major version.
@@ -48,12 +61,19 @@ endif()
 string(REGEX REPLACE "/$" "" PELMORA_PC_PREFIX_FROM_PCFILEDIR "${PELMORA_PC_PREFIX_FROM_PCFILEDIR}")
 pelmora_pc_dir(PELMORA_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 pelmora_pc_dir(PELMORA_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-get_target_property(PELMORA_LINK_NAME pelmora OUTPUT_NAME)
-if(NOT PELMORA_LINK_NAME)
-  set(PELMORA_LINK_NAME pelmora)
+# One .pc per library: pelmora, and pelmora-sim for the simulated library.
+function(pelmora_write_pc target name description)
+  get_target_property(PELMORA_LINK_NAME ${target} OUTPUT_NAME)
+  set(PELMORA_PC_NAME ${name})
+  set(PELMORA_PC_DESCRIPTION "${description}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pelmora.pc.in ${PROJECT_BINARY_DIR}/${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+endfunction()
+pelmora_write_pc(pelmora pelmora "${PROJECT_DESCRIPTION}")
+if(TARGET pelmora_sim_library)
+  pelmora_write_pc(pelmora_sim_library pelmora-sim
+                   "The simulated Pelmora library: the same functions, on a simulated bench of boards")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/pelmora.pc.in ${PROJECT_BINARY_DIR}/pelmora.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pelmora.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
 
@@ -84,6 +104,13 @@ if(WIN32)
           ARCHIVE DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_IMPORT_DEF> DESTINATION ${PELMORA_ZIP_ARCH}
           RENAME Pelmora.def COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+  if(TARGET pelmora_sim_library)
+    install(TARGETS pelmora_sim_library
+            RUNTIME DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL
+            ARCHIVE DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+    install(FILES $<TARGET_PROPERTY:pelmora_sim_library,PELMORA_IMPORT_DEF> DESTINATION ${PELMORA_ZIP_ARCH}
+            RENAME PelmoraSim.def COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+  endif()
   install(FILES ${PELMORA_PUBLIC_HEADER} DESTINATION include COMPONENT windows_zip_common EXCLUDE_FROM_ALL)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT windows_zip_common EXCLUDE_FROM_ALL)
 endif()

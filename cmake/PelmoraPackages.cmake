@@ -1,9 +1,12 @@
 # Packages made with CPack from the install components of PelmoraInstall.cmake.
 #
-# Linux: four Debian packages, `cpack --config build/CPackConfig.cmake`:
+# Linux: five Debian packages, `cpack --config build/CPackConfig.cmake`:
 #   libpelmora1     runtime: the shared library, with its shlibs entry and
 #                   the ldconfig trigger
-#   libpelmora-dev  development; depends on libpelmora1 of the same version
+#   libpelmora-sim1 simulated: the simulated library, with its shlibs entry
+#                   and the ldconfig trigger
+#   libpelmora-dev  development; depends on libpelmora1 and libpelmora-sim1
+#                   of the same version
 #   pelmora-tools   tools; they link the library statically, so they need
 #                   only the C and C++ runtimes
 #   python3-pelmora the Python package for Debian's Python, byte-compiled
@@ -36,13 +39,13 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL runtime development tools python)
+  set(CPACK_COMPONENTS_ALL runtime simulated development tools python)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
   set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime simulated)
   # A package's summary is the first line of its component's description;
   # CPack would put a project-wide summary before it.
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
@@ -54,6 +57,17 @@ else()
     "driver library for Pelmora analog-input boards\n"
     "The shared library libpelmora.so.1: I/O-port boards and PCI cards through\n"
     "the kernel driver, and IoNet network units by UDP.")
+  set(CPACK_DEBIAN_SIMULATED_PACKAGE_NAME libpelmora-sim${PROJECT_VERSION_MAJOR})
+  set(CPACK_DEBIAN_SIMULATED_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_SIMULATED_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+  string(CONCAT CPACK_COMPONENT_SIMULATED_DESCRIPTION
+    "simulated Pelmora board library, for developing without hardware
+"
+    "The shared library libpelmora-sim.so.1: the functions of libpelmora.so.1 on a
+"
+    "simulated bench of boards and network units described in a TOML file
+"
+    "(PELMORA_BENCH), with moving signals and scheduled faults.")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libpelmora-dev)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
   string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION

@@ -5,10 +5,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 source "$1"  # settings.sh, written by tests/install/CMakeLists.txt
 set -o pipefail
 
-# What the consumer prints against a unit of type 431.
+# What the consumer prints against a unit of type 431: the simulated unit
+# program's, and the simulated library's built-in bench unit (at 127.0.0.2,
+# with the demo's firmware version 0x0123).
 consumer_expected="pelmora.h $PELMORA_VERSION
 type 5, count 30000 -> 600.000
 product 431, firmware 256, unit 256, fault flags 0x00"
+consumer_expected_simulated="pelmora.h $PELMORA_VERSION
+type 5, count 30000 -> 600.000
+product 431, firmware 291, unit 256, fault flags 0x00"
 
 # check WHAT command...: the command succeeds (its output is not shown).
 check() {
@@ -44,51 +49,65 @@ configure_consumer() {
     { cat "$dir.log"; return 1; }
 }
 
-# run_consumer PROGRAM LIBDIR: the program prints what it should against
-# the unit, and loads libpelmora.so.1 from LIBDIR.
+# run_consumer PROGRAM LIBDIR [LIBRARY]: the program prints what it should
+# against the unit, and loads LIBRARY (pelmora, or pelmora-sim: then
+# against its built-in bench) from LIBDIR.
 run_consumer() {
-  local program=$1 libdir=$2 out loaded
-  out=$("$program" "$unit_address" 2>&1)
-  if [ "$out" = "$consumer_expected" ]; then
+  local program=$1 libdir=$2 library=${3:-pelmora} out loaded expected=$consumer_expected address=$unit_address
+  if [ "$library" = pelmora-sim ]; then
+    expected=$consumer_expected_simulated
+    address=127.0.0.2
+  fi
+  out=$(env -u PELMORA_BENCH "$program" "$address" 2>&1)
+  if [ "$out" = "$expected" ]; then
     echo "ok: $program against the unit"
   else
     echo "FAIL: $program printed"
     echo "$out"
     failures=$((failures + 1))
   fi
-  loaded=$(ldd "$program" | awk '$1 == "libpelmora.so.1" {print $3}')
-  check "$program loads $libdir/libpelmora.so.1 (loads '$loaded')" \
-    test "$(readlink -f "$loaded")" = "$(readlink -f "$libdir/libpelmora.so.1")"
+  loaded=$(ldd "$program" | awk -v so="lib$library.so.1" '$1 == so {print $3}')
+  check "$program loads $libdir/lib$library.so.1 (loads '$loaded')" \
+    test "$(readlink -f "$loaded")" = "$(readlink -f "$libdir/lib$library.so.1")"
 }
 
 # consume_installed PREFIX WORK: builds and runs the consumer against the
 # installation at PREFIX with find_package, with pkg-config in CMake and with
-# pkg-config on a plain compiler command line.
+# pkg-config on a plain compiler command line, linked with the product and
+# with the simulated library.
 consume_installed() {
-  local prefix=$1 work=$2
+  local prefix=$1 work=$2 library
   local libdir=$prefix/$PELMORA_LIBDIR
-  mkdir -p "$work"
-  if configure_consumer "$work/package" -DPELMORA_CONSUME=package -DCMAKE_PREFIX_PATH="$prefix" &&
-     "$PELMORA_CMAKE" --build "$work/package" >/dev/null; then
-    run_consumer "$work/package/pelmora-consumer" "$libdir"
+  for library in pelmora pelmora-sim; do
+    mkdir -p "$work/$library"
+    consume_installed_library "$prefix" "$work/$library" "$library"
+  done
+}
+consume_installed_library() {
+  local prefix=$1 work=$2 library=$3
+  local libdir=$prefix/$PELMORA_LIBDIR
+  if configure_consumer "$work/package" -DPELMORA_CONSUME=package -DPELMORA_CONSUME_LIBRARY="$library" \
+       -DCMAKE_PREFIX_PATH="$prefix" && "$PELMORA_CMAKE" --build "$work/package" >/dev/null; then
+    run_consumer "$work/package/pelmora-consumer" "$libdir" "$library"
   else
-    echo "FAIL: the consumer did not build with find_package(Pelmora)"; failures=$((failures + 1))
+    echo "FAIL: the consumer did not build with find_package(Pelmora), Pelmora::$library"; failures=$((failures + 1))
   fi
   export PKG_CONFIG_PATH=$libdir/pkgconfig
-  if configure_consumer "$work/pkg-config" -DPELMORA_CONSUME=pkg-config &&
+  if configure_consumer "$work/pkg-config" -DPELMORA_CONSUME=pkg-config -DPELMORA_CONSUME_LIBRARY="$library" &&
      "$PELMORA_CMAKE" --build "$work/pkg-config" >/dev/null; then
-    run_consumer "$work/pkg-config/pelmora-consumer" "$libdir"
+    run_consumer "$work/pkg-config/pelmora-consumer" "$libdir" "$library"
   else
-    echo "FAIL: the consumer did not build with pkg_check_modules(pelmora)"; failures=$((failures + 1))
+    echo "FAIL: the consumer did not build with pkg_check_modules($library)"; failures=$((failures + 1))
   fi
-  check "pkg-config says version $PELMORA_VERSION" test "$(pkg-config --modversion pelmora)" = "$PELMORA_VERSION"
+  check "pkg-config says version $PELMORA_VERSION of $library" \
+    test "$(pkg-config --modversion "$library")" = "$PELMORA_VERSION"
   # shellcheck disable=SC2046  # the flags are words
   if "$PELMORA_C_COMPILER" -std=c99 -Wall -Wextra -Werror -o "$work/cc-consumer" \
-       "$PELMORA_SOURCE_DIR/tests/consumer/consumer.c" $(pkg-config --cflags --libs pelmora) \
-       -Wl,-rpath,"$(pkg-config --variable=libdir pelmora)"; then
-    run_consumer "$work/cc-consumer" "$libdir"
+       "$PELMORA_SOURCE_DIR/tests/consumer/consumer.c" $(pkg-config --cflags --libs "$library") \
+       -Wl,-rpath,"$(pkg-config --variable=libdir "$library")"; then
+    run_consumer "$work/cc-consumer" "$libdir" "$library"
   else
-    echo "FAIL: cc \$(pkg-config --cflags --libs pelmora) did not build the consumer"; failures=$((failures + 1))
+    echo "FAIL: cc \$(pkg-config --cflags --libs $library) did not build the consumer"; failures=$((failures + 1))
   fi
   unset PKG_CONFIG_PATH
 }
@@ -98,9 +117,12 @@ consume_installed() {
 runtime_files() {
   printf '%s\n' "$PELMORA_LIBDIR/libpelmora.so.1" "$PELMORA_LIBDIR/libpelmora.so.$PELMORA_VERSION"
 }
+simulated_files() {
+  printf '%s\n' "$PELMORA_LIBDIR/libpelmora-sim.so.1" "$PELMORA_LIBDIR/libpelmora-sim.so.$PELMORA_VERSION"
+}
 development_files() {
-  printf '%s\n' "$PELMORA_INCLUDEDIR/pelmora.h" "$PELMORA_LIBDIR/libpelmora.so" \
-    "$PELMORA_LIBDIR/pkgconfig/pelmora.pc" \
+  printf '%s\n' "$PELMORA_INCLUDEDIR/pelmora.h" "$PELMORA_LIBDIR/libpelmora.so" "$PELMORA_LIBDIR/libpelmora-sim.so" \
+    "$PELMORA_LIBDIR/pkgconfig/pelmora.pc" "$PELMORA_LIBDIR/pkgconfig/pelmora-sim.pc" \
     "$PELMORA_LIBDIR/cmake/Pelmora/PelmoraConfig.cmake" \
     "$PELMORA_LIBDIR/cmake/Pelmora/PelmoraConfigVersion.cmake" \
     "$PELMORA_LIBDIR/cmake/Pelmora/PelmoraTargets.cmake" \
@@ -130,16 +152,17 @@ same_lines() {
   fi
 }
 
-# check_library LIBDIR: the links libpelmora.so -> .so.1 -> .so.1.0.0 (the
-# first where it exists), the SONAME, and exactly the 34 exports.
+# check_library LIBDIR [NAME]: the links libNAME.so -> .so.1 -> .so.1.0.0
+# (the first where it exists), the SONAME, and exactly the 34 exports, of
+# libpelmora (or the simulated library libpelmora-sim).
 check_library() {
-  local libdir=$1 soname
-  if [ -e "$libdir/libpelmora.so" ] || [ -L "$libdir/libpelmora.so" ]; then
-    check "libpelmora.so -> libpelmora.so.1" test "$(readlink "$libdir/libpelmora.so")" = libpelmora.so.1
+  local libdir=$1 name=${2:-pelmora} soname
+  if [ -e "$libdir/lib$name.so" ] || [ -L "$libdir/lib$name.so" ]; then
+    check "lib$name.so -> lib$name.so.1" test "$(readlink "$libdir/lib$name.so")" = "lib$name.so.1"
   fi
-  check "libpelmora.so.1 -> libpelmora.so.$PELMORA_VERSION" \
-    test "$(readlink "$libdir/libpelmora.so.1")" = "libpelmora.so.$PELMORA_VERSION"
-  soname=$(readelf -d "$libdir/libpelmora.so.$PELMORA_VERSION" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
-  check "SONAME libpelmora.so.1 (is '$soname')" test "$soname" = libpelmora.so.1
-  check "exactly the 34 exports" "$PELMORA_CHECK_EXPORTS" "$libdir/libpelmora.so.1" "$PELMORA_EXPORT_LIST"
+  check "lib$name.so.1 -> lib$name.so.$PELMORA_VERSION" \
+    test "$(readlink "$libdir/lib$name.so.1")" = "lib$name.so.$PELMORA_VERSION"
+  soname=$(readelf -d "$libdir/lib$name.so.$PELMORA_VERSION" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
+  check "SONAME lib$name.so.1 (is '$soname')" test "$soname" = "lib$name.so.1"
+  check "exactly the 34 exports in lib$name" "$PELMORA_CHECK_EXPORTS" "$libdir/lib$name.so.1" "$PELMORA_EXPORT_LIST"
 }

@@ -3,7 +3,7 @@
 # file lists (dpkg-deb -c) and fields (dpkg-deb -f); the shlibs entry and
 # ldconfig trigger of the library package; dependencies that name the
 # package of every library the files need, and nothing else of ours.  Then
-# all four unpacked (dpkg -x) into a throwaway root, and tests/consumer
+# all five unpacked (dpkg -x) into a throwaway root, and tests/consumer
 # built against that root and run against its simulated unit, and Debian's
 # Python importing the Python package from it and reading the unit.
 #   debian_packages.sh SETTINGS
@@ -16,6 +16,7 @@ mkdir -p "$work"
   { cat "$work/cpack.log"; exit 1; }
 arch=$(dpkg --print-architecture)
 runtime=libpelmora${PELMORA_VERSION%%.*}
+simulated=libpelmora-sim${PELMORA_VERSION%%.*}
 
 # owner_package FILE: the installed package that holds FILE (merged /usr:
 # dpkg may know it under /lib or /usr/lib).
@@ -38,7 +39,11 @@ needed_packages() {
     readelf -h "$file" >/dev/null 2>&1 || continue
     ldd "$file" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}'
   done | sort -u | while read -r lib path; do
-    case "$lib" in libpelmora.so.*) echo "$runtime" ;; *) owner_package "$path" ;; esac
+    case "$lib" in
+      libpelmora.so.*) echo "$runtime" ;;
+      libpelmora-sim.so.*) echo "$simulated" ;;
+      *) owner_package "$path" ;;
+    esac
   done
 }
 
@@ -78,9 +83,15 @@ check "$runtime: shlibs says libpelmora 1 is in $runtime (>= $PELMORA_VERSION)" 
   test "$(cat "$work/$runtime.control/shlibs")" = "libpelmora 1 $runtime (>= $PELMORA_VERSION)"
 check "$runtime: the ldconfig trigger" grep -qx 'activate-noawait ldconfig' "$work/$runtime.control/triggers"
 
-check_package libpelmora-dev libdevel "$(development_files)" "$runtime"
-check "libpelmora-dev depends on $runtime of its own version" \
-  test "$(dpkg-deb -f "$packages/libpelmora-dev_${PELMORA_VERSION}_$arch.deb" Depends)" = "$runtime (= $PELMORA_VERSION)"
+check_package "$simulated" libs "$(simulated_files)"
+check "$simulated: shlibs says libpelmora-sim 1 is in $simulated (>= $PELMORA_VERSION)" \
+  test "$(cat "$work/$simulated.control/shlibs")" = "libpelmora-sim 1 $simulated (>= $PELMORA_VERSION)"
+check "$simulated: the ldconfig trigger" grep -qx 'activate-noawait ldconfig' "$work/$simulated.control/triggers"
+
+check_package libpelmora-dev libdevel "$(development_files)" "$runtime" "$simulated"
+check "libpelmora-dev depends on $runtime and $simulated of its own version" \
+  test "$(dpkg-deb -f "$packages/libpelmora-dev_${PELMORA_VERSION}_$arch.deb" Depends | tr -d ' ' | tr ',' '\n' | sort)" = \
+       "$(printf '%s\n' "$runtime(=$PELMORA_VERSION)" "$simulated(=$PELMORA_VERSION)" | sort)"
 
 # The tools link the library statically: no dependency on it.
 check_package pelmora-tools utils "$(tools_files)"
@@ -95,10 +106,11 @@ check "python3-pelmora: its postinst byte-compiles it" grep -q "py3compile -p py
   "$work/python3-pelmora.control/postinst"
 check "python3-pelmora: its prerm removes the byte code" test -x "$work/python3-pelmora.control/prerm"
 
-# All four into one root, as dpkg -i would place them.
+# All five into one root, as dpkg -i would place them.
 root=$work/root
 for deb in "$packages"/*.deb; do dpkg -x "$deb" "$root"; done
 check_library "$root/usr/$PELMORA_LIBDIR"
+check_library "$root/usr/$PELMORA_LIBDIR" pelmora-sim
 start_unit "$root/usr/$PELMORA_BINDIR/pelmora-ionet-unit"
 consume_installed "$root/usr" "$work/consumer"
 # Debian's Python with the package's folder as its dist-packages, and the

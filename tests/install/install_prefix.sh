@@ -15,10 +15,11 @@ installed_at=$work/installed-here
 prefix=$work/moved-there
 mv "$installed_at" "$prefix"
 
-same_lines "the installed files" "$(runtime_files; development_files; tools_files)" \
+same_lines "the installed files" "$(runtime_files; simulated_files; development_files; tools_files)" \
   "$(cd "$prefix" && find . ! -type d | sed 's|^\./||')"
 check "no installed file names the install prefix" none grep -rqF "$installed_at" "$prefix"
 check_library "$prefix/$PELMORA_LIBDIR"
+check_library "$prefix/$PELMORA_LIBDIR" pelmora-sim
 
 start_unit "$prefix/$PELMORA_BINDIR/pelmora-ionet-unit"
 consume_installed "$prefix" "$work/consumer"

@@ -28,7 +28,9 @@ listed=$("$cmake" -E tar tf "$zip" | grep -v '/$' | sort)
 expected=$( {
   echo "$top/include/pelmora.h"
   (cd "$source/docs" && find . -type f | sed "s|^\./|$top/docs/|")
-  for arch in x86 x64; do printf "$top/$arch/%s\n" Pelmora.dll libPelmora.dll.a Pelmora.def; done
+  for arch in x86 x64; do
+    for base in Pelmora PelmoraSim; do printf "$top/$arch/%s\n" $base.dll lib$base.dll.a $base.def; done
+  done
 } | sort)
 if [ "$listed" = "$expected" ]; then
   echo "ok: the zip's files:"
@@ -43,6 +45,37 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && "$cmake" -E tar xf "$zip")
 cmp -s "$source/include/pelmora.h" "$unpacked/$top/include/pelmora.h" || fail "include/pelmora.h is not the header"
 
+# check_dll BASE EXPECTED: the arch folder's BASE.dll is of its machine and
+# stripped, BASE.def has the 34 exports at their ordinals, libBASE.dll.a
+# holds them, and the documented example linked with an import library
+# that llvm-dlltool made from BASE.def prints EXPECTED for the port board
+# 213 at 0x300 (without a driver the product's attach fails).
+check_dll() {
+  local base=$1 expected=$2 entries=() symbols program out
+  file -b "$dir/$base.dll" | grep -qF "$machine" || fail "$arch/$base.dll is not a $machine: $(file -b "$dir/$base.dll")"
+  if "$tools-objdump" -h "$dir/$base.dll" | grep -q '\.debug_'; then fail "$arch/$base.dll is not stripped"; fi
+  mapfile -t entries < <(sed -n '/^EXPORTS/,$p' "$dir/$base.def" | tail -n +2 | awk 'NF {print $1, $2}')
+  [ "${#entries[@]}" -eq 34 ] || fail "$arch/$base.def has ${#entries[@]} exports"
+  for i in "${!names[@]}"; do
+    [[ "${entries[$i]:-}" =~ ^${names[$i]}${decoration}\ @$((i + 1))$ ]] ||
+      fail "$arch/$base.def entry $((i + 1)) is '${entries[$i]:-}', expected ${names[$i]}${decoration:+@N} @$((i + 1))"
+  done
+  symbols=$("$tools-nm" "$dir/lib$base.dll.a" 2>/dev/null || true)
+  grep -qE " T ${symbol_prefix}GetSensorData${decoration}$" <<<"$symbols" ||
+    fail "$arch/lib$base.dll.a has no ${symbol_prefix}GetSensorData${decoration:+@N}"
+  program=$dir/read_channels.exe
+  if "${dlltool[@]}" -d "$dir/$base.def" -l "$packages/$arch-$base-llvm.lib" &&
+     "$tools-gcc" -I "$unpacked/$top/include" "$source/docs/examples/read_channels.c" "$packages/$arch-$base-llvm.lib" \
+       -static-libgcc -o "$program"; then
+    out=$(env -u PELMORA_BENCH "${wine[@]}" "$program" 213 0x300 2>&1 | tr -d '\r' || true)
+    grep -qF "$expected" <<<"$out" || fail "$arch: the example linked with llvm-dlltool's import library of $base printed: $out"
+    rm -f "$program"
+  else
+    fail "$arch: no program linked with an import library made by llvm-dlltool from $base.def"
+  fi
+  echo "checked $arch/$base: $(file -b "$dir/$base.dll"), ${#entries[@]} exports in $base.def, $(stat -c %s "$dir/$base.dll") bytes"
+}
+
 mapfile -t names < <(sed -n 's/^PELMORA_EXPORT_NAME(\([A-Za-z0-9_]*\))$/\1/p' "$source/src/api/ExportNames.inc")
 for arch in x86 x64; do
   dir=$unpacked/$top/$arch
@@ -52,30 +85,10 @@ for arch in x86 x64; do
     x64) machine="PE32+ executable (DLL)" decoration="" symbol_prefix="" tools=x86_64-w64-mingw32
          dlltool=(llvm-dlltool -m i386:x86-64) ;;
   esac
-  file -b "$dir/Pelmora.dll" | grep -qF "$machine" || fail "$arch/Pelmora.dll is not a $machine: $(file -b "$dir/Pelmora.dll")"
-  if "$tools-objdump" -h "$dir/Pelmora.dll" | grep -q '\.debug_'; then fail "$arch/Pelmora.dll is not stripped"; fi
-  mapfile -t entries < <(sed -n '/^EXPORTS/,$p' "$dir/Pelmora.def" | tail -n +2 | awk 'NF {print $1, $2}')
-  [ "${#entries[@]}" -eq 34 ] || fail "$arch/Pelmora.def has ${#entries[@]} exports"
-  for i in "${!names[@]}"; do
-    [[ "${entries[$i]:-}" =~ ^${names[$i]}${decoration}\ @$((i + 1))$ ]] ||
-      fail "$arch/Pelmora.def entry $((i + 1)) is '${entries[$i]:-}', expected ${names[$i]}${decoration:+@N} @$((i + 1))"
-  done
-  symbols=$("$tools-nm" "$dir/libPelmora.dll.a" 2>/dev/null || true)
-  grep -qE " T ${symbol_prefix}GetSensorData${decoration}$" <<<"$symbols" ||
-    fail "$arch/libPelmora.dll.a has no ${symbol_prefix}GetSensorData${decoration:+@N}"
-  # The example without a driver: the attach fails with OpenFault.
-  program=$dir/read_channels.exe
-  if "${dlltool[@]}" -d "$dir/Pelmora.def" -l "$packages/$arch-llvm.lib" &&
-     "$tools-gcc" -I "$unpacked/$top/include" "$source/docs/examples/read_channels.c" "$packages/$arch-llvm.lib" \
-       -static-libgcc -o "$program"; then
-    out=$("${wine[@]}" "$program" 212 0x300 2>&1 | tr -d '\r' || true)
-    grep -qF "attach failed, fault flags 0x08" <<<"$out" ||
-      fail "$arch: the example linked with llvm-dlltool's import library printed: $out"
-    rm -f "$program"
-  else
-    fail "$arch: no program linked with an import library made by llvm-dlltool from Pelmora.def"
-  fi
-  echo "checked $arch/: $(file -b "$dir/Pelmora.dll"), ${#entries[@]} exports in Pelmora.def, $(stat -c %s "$dir/Pelmora.dll") bytes"
+  # The product, and the simulated library (whose built-in bench has a
+  # port board 213 at 0x300), each with its import library and .def.
+  check_dll Pelmora "attach failed, fault flags 0x08"
+  check_dll PelmoraSim "firmware version 291, status 0x0080, fault flags 0x00"
 done
 
 [ "$failures" -eq 0 ] || { echo "$failures problems in $zip"; exit 1; }
