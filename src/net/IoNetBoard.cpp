@@ -158,7 +158,9 @@ bool IoNetBoard::WaitReply(const platform::Deadline& window) {
 }
 
 bool IoNetBoard::SendDatagram(std::span<const uint8_t> datagram) {
-    const platform::Deadline limit(*this, DatagramLimitSeconds);
+    // The socket nearly always takes a datagram at once: the limit's clock
+    // is read only if it does not.
+    const auto limit = platform::Deadline::FromFirstLook(*this, DatagramLimitSeconds);
     return udpSocket->SendWithin(datagram, unitEndpoint, limit) == static_cast<int32_t>(datagram.size());
 }
 

@@ -26,16 +26,28 @@ public:
     // `void SleepMs(uint32_t)` (a board, or the platform); it must outlive
     // the deadline.
     template <class TimeBase>
-    Deadline(TimeBase& timeBase, double limitSeconds)
-        : source(&timeBase),
-          now([](void* s) { return static_cast<TimeBase*>(s)->Now(); }),
-          sleep([](void* s, uint32_t ms) { static_cast<TimeBase*>(s)->SleepMs(ms); }),
-          start(now(source)),
-          limit(limitSeconds) {}
+    Deadline(TimeBase& timeBase, double limitSeconds) : Deadline(timeBase, limitSeconds, true) {}
 
-    double Start() const { return start; }
+    // A deadline that starts when it is first looked at: for a wait that is
+    // seldom needed (a send the socket takes at once), so that the clock is
+    // read only when there is something to wait for.
+    template <class TimeBase>
+    static Deadline FromFirstLook(TimeBase& timeBase, double limitSeconds) {
+        return Deadline(timeBase, limitSeconds, false);
+    }
+
+    double Start() const {
+        Begin();
+        return start;
+    }
     double Limit() const { return limit; }
-    double Elapsed() const { return ElapsedBetween(start, now(source)); }
+    double Elapsed() const {
+        if (!started) {
+            Begin();
+            return 0.0;  // it starts now
+        }
+        return ElapsedBetween(start, now(source));
+    }
     bool Expired() const { return Elapsed() > limit; }
     // Microseconds left until the limit (0 once it is reached), for a
     // system call that waits by itself.
@@ -44,10 +56,25 @@ public:
     void Sleep(uint32_t ms) const { sleep(source, ms); }
 
 private:
+    template <class TimeBase>
+    Deadline(TimeBase& timeBase, double limitSeconds, bool startNow)
+        : source(&timeBase),
+          now([](void* s) { return static_cast<TimeBase*>(s)->Now(); }),
+          sleep([](void* s, uint32_t ms) { static_cast<TimeBase*>(s)->SleepMs(ms); }),
+          limit(limitSeconds) {
+        if (startNow) Begin();
+    }
+    void Begin() const {
+        if (started) return;
+        start = now(source);
+        started = true;
+    }
+
     void* source;
     double (*now)(void*);
     void (*sleep)(void*, uint32_t);
-    double start;
+    mutable double start = 0.0;
+    mutable bool started = false;
     double limit;
 };
 
