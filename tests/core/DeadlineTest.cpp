@@ -42,6 +42,16 @@ TEST(Deadline, ExactlyTheLimitStillWaitsAndOneMillisecondMoreExpires) {
     EXPECT_TRUE(d.Expired());
 }
 
+TEST(Deadline, FromItsFirstLookStartsWhenFirstAskedAndReadsNoClockBefore) {
+    SteppingTimeBase base{test::SteppingClock(0, 0)};
+    const auto d = platform::Deadline::FromFirstLook(base, 0.2);
+    base.clock.Advance(5000);  // time that passes before anyone looks counts for nothing
+    EXPECT_EQ(d.RemainingUs(), 200000u);
+    EXPECT_EQ(d.Start(), 5.0);
+    base.clock.Advance(201);
+    EXPECT_TRUE(d.Expired());
+}
+
 TEST(Deadline, RemainingTimeForSystemWaits) {
     SteppingTimeBase base{test::SteppingClock(0, 0)};
     const platform::Deadline d(base, 0.2);
