@@ -73,3 +73,12 @@ def stand_in(monkeypatch):
     library_module._files.clear()
     library_module._files.update(saved_files)
     library_module._first_library = saved_first
+
+
+@pytest.fixture
+def fake(stand_in):
+    """A stand-in library on a stand-in Linux, and its state: the Library, and the fake DLL behind it."""
+    system = stand_in(windows=False, bits=64, files={"/fake/libpelmora.so.1": b""},
+                      loadable={"/fake/libpelmora.so.1"})
+    lib = pelmora.Library("/fake/libpelmora.so.1")
+    return lib, system.dlls["/fake/libpelmora.so.1"]

@@ -90,13 +90,6 @@ def test_an_unknown_on_fault_mode_is_refused_before_attaching(lib):
 # --- the fault frame on a stand-in library -----------------------------------
 
 
-@pytest.fixture
-def fake(stand_in):
-    system = stand_in(windows=False, bits=64, files={"/fake/libpelmora.so.1": b""},
-                      loadable={"/fake/libpelmora.so.1"})
-    lib = pelmora.Library("/fake/libpelmora.so.1")
-    return lib, system.dlls["/fake/libpelmora.so.1"]
-
 
 def test_reset_raises_only_if_it_leaves_a_fault(fake):
     lib, dll = fake

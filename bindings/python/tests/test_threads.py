@@ -89,13 +89,6 @@ def test_boards_on_different_slots_run_side_by_side(lib, closing):
 # --- the locks on a stand-in library ----------------------------------------
 
 
-@pytest.fixture
-def fake(stand_in):
-    system = stand_in(windows=False, bits=64, files={"/fake/libpelmora.so.1": b""},
-                      loadable={"/fake/libpelmora.so.1"})
-    lib = pelmora.Library("/fake/libpelmora.so.1")
-    return lib, system.dlls["/fake/libpelmora.so.1"]
-
 
 def test_calls_on_one_slot_never_overlap(fake):
     lib, dll = fake
