@@ -130,14 +130,14 @@ std::string BenchText(const BenchCheck& check, const char* unset) {
     if (check.problems.empty()) {
         text += ": good, ";
         text += std::to_string(check.boards);
-        text += " boards and ";
+        text += check.boards == 1 ? " board and " : " boards and ";
         text += std::to_string(check.units);
-        text += " units";
+        text += check.units == 1 ? " unit" : " units";
         return text;
     }
     text += ": bad, ";
     text += std::to_string(check.problems.size());
-    text += " problems:";
+    text += check.problems.size() == 1 ? " problem:" : " problems:";
     for (const std::string& p : check.problems) {
         text += "\n      ";
         text += p;
@@ -154,20 +154,28 @@ struct BoardCheck {
     std::string problem;  // not attached because the simulator could not place it
     int32_t result = 0;
     uint32_t faults = 0;
+    uint32_t foundAt = 0;  // GetBoardAdrs once attached
 };
+
+// The address as asked for: PCI address 0 is a scan.
+std::string PlaceText(const BoardCheck& board) {
+    if (board.type->kind == BoardKind::Pci && board.address == 0) return "0 (scan)";
+    return FormatAddress(board.type->kind, board.address);
+}
 
 void Attach(BoardCheck& board, bool reset) {
     if (!board.problem.empty()) return;
     board.result = SetBoardAttr(static_cast<uint32_t>(board.slot), board.type->typeCode, board.address);
     if (board.result == 1 && reset) ResetBoard(board.slot);
     board.faults = GetFaultFlags(board.slot);
+    if (board.result == 1) board.foundAt = GetBoardAdrs(board.slot);
 }
 
 Json BoardJson(const BoardCheck& board) {
     Json out{{"slot", board.slot},
              {"type", board.type->typeCode},
              {"kind", BoardKindName(board.type->kind)},
-             {"address", FormatAddress(board.type->kind, board.address)}};
+             {"address", PlaceText(board)}};
     if (!board.what.empty()) out["what"] = board.what;
     if (!board.problem.empty()) {
         out["problem"] = board.problem;
@@ -175,6 +183,7 @@ Json BoardJson(const BoardCheck& board) {
     }
     out["attach_result"] = board.result;
     out["attached"] = board.result == 1;
+    if (board.result == 1) out["board_address"] = FormatAddress(board.type->kind, board.foundAt);
     PutFaults(out, board.faults);
     return out;
 }
@@ -182,13 +191,17 @@ Json BoardJson(const BoardCheck& board) {
 void PrintBoard(const BoardCheck& board) {
     std::printf("  slot %d: type %d (%s) at %s: ", board.slot, board.type->typeCode,
                 board.what.empty() ? BoardKindName(board.type->kind) : board.what.c_str(),
-                FormatAddress(board.type->kind, board.address).c_str());
+                PlaceText(board).c_str());
     if (!board.problem.empty()) {
         std::printf("not placed: %s\n", board.problem.c_str());
         return;
     }
-    std::printf("%s (SetBoardAttr gave %d); fault flags 0x%02X: %s\n", board.result == 1 ? "attached" : "not attached",
-                board.result, board.faults, FaultNames(board.faults).c_str());
+    if (board.result == 1) {
+        std::printf("attached at %s (SetBoardAttr gave 1)", FormatAddress(board.type->kind, board.foundAt).c_str());
+    } else {
+        std::printf("not attached (SetBoardAttr gave %d)", board.result);
+    }
+    std::printf("; fault flags 0x%02X: %s\n", board.faults, FaultNames(board.faults).c_str());
     for (const auto& [name, advice] : FaultAdviceList(board.faults)) {
         std::printf("    %s: %s\n", name.c_str(), advice.c_str());
     }

@@ -129,6 +129,12 @@ std::string Options::Help() const { return parser->app.help(); }
 
 int Options::Usage(const std::string& message) const { return UsageError(command, message); }
 
+int UsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "pelmora %s: %s\n(see 'pelmora %s --help')\n", command.c_str(), message.c_str(),
+                 command.c_str());
+    return ExitUsage;
+}
+
 std::optional<long long> ParseInteger(const std::string& text) {
     if (text.empty()) return std::nullopt;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

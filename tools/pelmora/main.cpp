@@ -35,16 +35,6 @@ struct LoadedLibrary {
 
 }  // namespace
 
-namespace pelmora::tool {
-
-int UsageError(const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "pelmora %s: %s\n(see 'pelmora %s --help')\n", command.c_str(), message.c_str(),
-                 command.c_str());
-    return ExitUsage;
-}
-
-}  // namespace pelmora::tool
-
 int main(int argc, char** argv) {
     using namespace pelmora::tool;
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
