@@ -41,6 +41,7 @@ PY
 # Ctrl-C and SIGTERM end a running log after its current row: the file is
 # complete and the exit code 0.
 for signal in INT TERM; do
+  rm -f "$dir/sig.csv"
   "$tool" read --type 213 --address 0x300 --simulate --format csv --interval 0.02 --output "$dir/sig.csv" 2>"$dir/sig.err" &
   pid=$!
   for _ in $(seq 100); do [ -f "$dir/sig.csv" ] && [ "$(wc -l <"$dir/sig.csv")" -ge 6 ] && break; sleep 0.05; done
