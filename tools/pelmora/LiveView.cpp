@@ -2,7 +2,10 @@
 // place after every reading (the cursor goes back up over it), with each
 // channel's last, lowest and highest value and a sparkline of its recent
 // values, the fault flags of the last reading by name, and the rate the
-// schedule achieves.  The cursor is hidden while it runs.
+// schedule achieves.  The cursor is hidden and lines are not wrapped while
+// it runs (a line wider than the terminal is cut), and a table taller than
+// the terminal shows the channels that fit: the cursor cannot go back up
+// over lines that scrolled away.
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -38,7 +41,7 @@ public:
     LiveView(std::FILE* file, const LogColumns& logColumns, const LiveViewSetup& viewSetup)
         : out(file), columns(logColumns), setup(viewSetup), stats(logColumns.channels.size()) {}
 
-    bool Begin() override { return WriteFlushed(out, "\x1b[?25l"); }
+    bool Begin() override { return WriteFlushed(out, "\x1b[?25l\x1b[?7l"); }
 
     bool Write(const Reading& reading) override {
         ++readings;
@@ -60,7 +63,7 @@ public:
         return WriteFlushed(out, text);
     }
 
-    void End(const LogSummary&) override { WriteFlushed(out, "\x1b[?25h"); }
+    void End(const LogSummary&) override { WriteFlushed(out, "\x1b[?7h\x1b[?25h"); }
 
 private:
     static void Take(ChannelStats& s, const Reading& reading, std::size_t i) {
@@ -110,7 +113,14 @@ private:
         if (columns.raw) header += "      raw";
         header += "  recent";
         lines.push_back(header);
-        for (std::size_t i = 0; i < stats.size(); ++i) {
+        // Title, header, fault flags, "Ctrl-C ends", one line for what is
+        // left out, and the line the cursor waits on.
+        constexpr std::size_t OtherLines = 6;
+        std::size_t shown = stats.size();
+        if (setup.lines > 0 && stats.size() + OtherLines - 1 > static_cast<std::size_t>(setup.lines)) {
+            shown = static_cast<std::size_t>(std::max(1, setup.lines - static_cast<int>(OtherLines)));
+        }
+        for (std::size_t i = 0; i < shown; ++i) {
             const ChannelStats& s = stats[i];
             std::snprintf(text, sizeof text, "%7d  %12.6f  %12.6f  %12.6f", columns.channels[i], s.last, s.low, s.high);
             std::string line = text;
@@ -121,6 +131,11 @@ private:
             line += "  ";
             line += Sparkline(s);
             lines.push_back(line);
+        }
+        if (shown < stats.size()) {
+            std::snprintf(text, sizeof text, "(and %zu channels more than the terminal shows: --channels picks some)",
+                          stats.size() - shown);
+            lines.emplace_back(text);
         }
         std::snprintf(text, sizeof text, "fault flags %s: %s  (%llu of %llu readings with a fault)",
                       FaultWordText(reading.faults).c_str(), FaultNames(reading.faults).c_str(),

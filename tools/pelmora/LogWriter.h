@@ -49,6 +49,7 @@ struct LiveViewSetup {
     std::string title;                  // "type 213 at 0x300, slot 0"
     std::chrono::nanoseconds interval;  // the schedule's
     bool unicode = true;                // block characters for the sparklines
+    int lines = 0;                      // the terminal's height (0: unknown); a taller table shows fewer channels
 };
 std::unique_ptr<LogWriter> MakeLiveView(std::FILE* out, const LogColumns& columns, const LiveViewSetup& setup);
 

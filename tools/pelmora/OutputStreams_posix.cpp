@@ -1,8 +1,9 @@
-// POSIX half of the output questions: isatty, the locale's environment
-// variables, SIGPIPE.
+// POSIX half of the output questions: isatty, the window size, the
+// locale's environment variables, SIGPIPE.
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "OutputStreams.h"
@@ -10,6 +11,12 @@
 namespace pelmora::tool {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+int TerminalLines(std::FILE* stream) {
+    winsize size{};
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_row;
+}
 
 bool TerminalShowsUtf8() {
     // The first of these that is set decides, as for the C library's locale.

@@ -1,6 +1,7 @@
 // pelmora read: attach a board and read its channels, once as a table, or
 // as a log on a steady schedule (CSV, JSON Lines, plain rows, or a live
 // view on a terminal).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,12 @@ void DeclareOptions(Options& options) {
     options.Footer(std::string(HelpEnd) + "\nboard types:\n" + TypeListText());
 }
 
+// Seconds on the steady clock's scale; the schedule divides by them.
+std::chrono::nanoseconds AtLeastANanosecond(double seconds) {
+    const auto ns = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    return std::max(ns, std::chrono::nanoseconds(1));
+}
+
 // Checks what the command line says; on a bad one returns the exit code.
 std::optional<int> Settle(const Options& options, ReadSettings& s) {
     if (!options.Positional().empty()) return options.Usage("unexpected '" + options.Positional()[0] + "'");
@@ -152,7 +159,7 @@ std::optional<int> Settle(const Options& options, ReadSettings& s) {
         if (!text) continue;
         const auto seconds = ParseSeconds(*text);
         if (!seconds) return options.Usage(std::string("--") + name + " needs a number of seconds above 0");
-        s.limits.interval = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(*seconds));
+        s.limits.interval = AtLeastANanosecond(*seconds);
         s.repeated = true;
     }
     if (const auto text = options.Get("count")) {
@@ -164,7 +171,7 @@ std::optional<int> Settle(const Options& options, ReadSettings& s) {
     if (const auto text = options.Get("duration")) {
         const auto seconds = ParseSeconds(*text);
         if (!seconds) return options.Usage("--duration needs a number of seconds above 0");
-        s.limits.duration = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(*seconds));
+        s.limits.duration = AtLeastANanosecond(*seconds);
         s.repeated = true;
     }
     if (!s.repeated) s.limits.count = 1;
@@ -218,7 +225,8 @@ int PrintTable(std::FILE* out, BoardSampler& sampler, const LogColumns& columns)
     return reading.faults == 0 ? ExitOk : ExitFailed;
 }
 
-std::unique_ptr<LogWriter> WriterFor(const ReadSettings& s, std::FILE* out, const LogColumns& columns, bool header) {
+std::unique_ptr<LogWriter> WriterFor(const ReadSettings& s, const BoardChoice& board, std::FILE* out,
+                                     const LogColumns& columns, bool header) {
     switch (s.format) {
         case Format::Csv: return MakeCsvLog(out, columns, header);
         case Format::JsonLines: return MakeJsonLinesLog(out, columns);
@@ -226,13 +234,15 @@ std::unique_ptr<LogWriter> WriterFor(const ReadSettings& s, std::FILE* out, cons
     }
     if (!s.output && IsTerminal(out)) {
         LiveViewSetup setup;
-        setup.title = "type " + std::to_string(s.choice.type->typeCode);
+        setup.title = "type ";
+        setup.title += std::to_string(board.type->typeCode);
         setup.title += " at ";
-        setup.title += FormatAddress(s.choice.type->kind, s.choice.address);
+        setup.title += FormatAddress(board.type->kind, board.address);
         setup.title += ", slot ";
-        setup.title += std::to_string(s.choice.slot);
+        setup.title += std::to_string(board.slot);
         setup.interval = s.limits.interval;
         setup.unicode = TerminalShowsUtf8();
+        setup.lines = TerminalLines(out);
         return MakeLiveView(out, columns, setup);
     }
     return MakeRowsLog(out, columns);
@@ -282,7 +292,7 @@ int RunRead(const Args& args) {
 
     CatchStopSignals();
     KeepRunningOnClosedPipe();
-    const std::unique_ptr<LogWriter> writer = WriterFor(s, out, columns, header);
+    const std::unique_ptr<LogWriter> writer = WriterFor(s, attached, out, columns, header);
     SteadyLogClock clock;
     const LogSummary summary = RunLog(s.limits, clock, StopRequested, [&] { return sampler.Take(); }, *writer);
     const int writeError = errno;

@@ -166,5 +166,26 @@ TEST_F(WrittenLog, TheLiveViewRedrawsItsTableInPlace) {
     EXPECT_EQ(text.rfind("\x1b[?25h"), text.size() - 6);  // the cursor comes back at the end
 }
 
+TEST_F(WrittenLog, ALiveViewTallerThanTheTerminalShowsTheChannelsThatFit) {
+    columns.channels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    columns.raw = false;
+    LiveViewSetup setup{"type 213 at 0x300, slot 3", 250ms, true, 10};
+    const std::unique_ptr<LogWriter> view = MakeLiveView(file, columns, setup);
+    ASSERT_TRUE(view->Begin());
+    Reading reading;
+    reading.values.assign(16, 1.5);
+    ASSERT_TRUE(view->Write(reading));
+    ASSERT_TRUE(view->Write(reading));
+    const std::string text = Text();
+    // Title, header, channels 0 to 3, the note, fault flags, "Ctrl-C ends":
+    // nine lines, and the cursor on the tenth; the redraw goes up nine.
+    EXPECT_NE(text.find("\x1b[9F"), std::string::npos) << text;
+    EXPECT_NE(text.find("      3      1.500000"), std::string::npos);
+    EXPECT_EQ(text.find("      4      1.500000"), std::string::npos);
+    EXPECT_NE(text.find("(and 12 channels more than the terminal shows: --channels picks some)"), std::string::npos);
+    EXPECT_NE(text.find("\u2584\u2584"), std::string::npos);  // a steady value: the middle block
+    EXPECT_EQ(text.find("\x1b[?25l\x1b[?7l"), 0u);              // no cursor, no wrapping while it runs
+}
+
 }  // namespace
 }  // namespace pelmora::tool
