@@ -259,14 +259,6 @@ int RunRead(const Args& args) {
     const BoardChoice& choice = s.choice;
     const LogColumns columns{choice.slot, choice.type->typeCode, s.channels, s.raw};
 
-    OutputFile file;
-    bool header = true;
-    if (s.output) {
-        std::optional<int> failure;
-        file = OpenOutput(s, columns, header, failure);
-        if (!file) return *failure;
-    }
-    std::FILE* out = file ? file.get() : stdout;
     const bool log = s.repeated || s.format != Format::Table;
 
     bool failed = false;
@@ -288,6 +280,17 @@ int RunRead(const Args& args) {
         }
     }
     BoardSampler sampler(columns, choice.type->channelCount, sensorTypes);
+
+    // Opened once the board is there: a board that does not attach leaves
+    // an existing log as it was.
+    OutputFile file;
+    bool header = true;
+    if (s.output) {
+        std::optional<int> failure;
+        file = OpenOutput(s, columns, header, failure);
+        if (!file) return *failure;
+    }
+    std::FILE* out = file ? file.get() : stdout;
     if (!log) return PrintTable(out, sampler, columns);
 
     CatchStopSignals();
