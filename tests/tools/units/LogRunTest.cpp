@@ -68,6 +68,14 @@ public:
     bool ended = false;
 };
 
+LogLimits Every(nanoseconds interval, std::optional<uint64_t> count = {}, std::optional<nanoseconds> duration = {}) {
+    LogLimits limits;
+    limits.interval = interval;
+    limits.count = count;
+    limits.duration = duration;
+    return limits;
+}
+
 struct LogFixture : ::testing::Test {
     // Runs a log whose n-th reading takes took[n] (the last repeats) and
     // carries faults[n] (0 past the end).
@@ -95,10 +103,7 @@ struct LogFixture : ::testing::Test {
 };
 
 TEST_F(LogFixture, ReadingsStayOnTheTicksWhateverTheyTake) {
-    LogLimits limits;
-    limits.interval = 100ms;
-    limits.count = 5;
-    const LogSummary summary = Run(limits, {30ms, 70ms, 99ms, 1ms});
+    const LogSummary summary = Run(Every(100ms, 5), {30ms, 70ms, 99ms, 1ms});
     EXPECT_EQ(Starts(), (std::vector<nanoseconds>{0ms, 100ms, 200ms, 300ms, 400ms}));
     EXPECT_EQ(summary.readings, 5u);
     EXPECT_EQ(summary.skipped, 0u);
@@ -109,61 +114,42 @@ TEST_F(LogFixture, ReadingsStayOnTheTicksWhateverTheyTake) {
 }
 
 TEST_F(LogFixture, AnOverrunSkipsTheTicksItMissedAndDoesNotShiftTheRest) {
-    LogLimits limits;
-    limits.interval = 100ms;
-    limits.count = 5;
     // The second reading takes 1.25 s (a board's one-second time-out).
-    const LogSummary summary = Run(limits, {10ms, 1250ms, 10ms});
+    const LogSummary summary = Run(Every(100ms, 5), {10ms, 1250ms, 10ms});
     EXPECT_EQ(Starts(), (std::vector<nanoseconds>{0ms, 100ms, 1400ms, 1500ms, 1600ms}));
     EXPECT_EQ(summary.skipped, 12u);  // 200 ms to 1300 ms
 }
 
 TEST_F(LogFixture, TheDurationEndsBeforeTheFirstTickPastIt) {
-    LogLimits limits;
-    limits.interval = 300ms;
-    limits.duration = 1s;
-    Run(limits, {5ms});
+    Run(Every(300ms, {}, 1s), {5ms});
     EXPECT_EQ(Starts(), (std::vector<nanoseconds>{0ms, 300ms, 600ms, 900ms}));
 }
 
 TEST_F(LogFixture, CountAndDurationWhicheverComesFirst) {
-    LogLimits limits;
-    limits.interval = 100ms;
-    limits.duration = 10s;
-    limits.count = 3;
-    EXPECT_EQ(Run(limits, {5ms}).readings, 3u);
+    EXPECT_EQ(Run(Every(100ms, 3, 10s), {5ms}).readings, 3u);
     rows.rows.clear();
     clock.now = 0ms;
-    limits.count = 1000;
-    limits.duration = 250ms;
-    EXPECT_EQ(Run(limits, {5ms}).readings, 3u);  // 0, 100, 200
+    EXPECT_EQ(Run(Every(100ms, 1000, 250ms), {5ms}).readings, 3u);  // 0, 100, 200
 }
 
 TEST_F(LogFixture, AStopEndsAfterTheCurrentRowAndCountsAsInterrupted) {
-    LogLimits limits;
-    limits.interval = 100ms;  // no count, no duration: until stopped
-    const LogSummary summary = Run(limits, {5ms}, {}, [&] { return rows.rows.size() >= 3; });
+    // No count, no duration: until stopped.
+    const LogSummary summary = Run(Every(100ms), {5ms}, {}, [&] { return rows.rows.size() >= 3; });
     EXPECT_EQ(rows.rows.size(), 3u);
     EXPECT_TRUE(summary.interrupted);
     EXPECT_TRUE(rows.ended);
 }
 
 TEST_F(LogFixture, FaultedReadingsAreWrittenAndCounted) {
-    LogLimits limits;
-    limits.interval = 100ms;
-    limits.count = 4;
-    const LogSummary summary = Run(limits, {5ms}, {0, 0x01, 0x01, 0});
+    const LogSummary summary = Run(Every(100ms, 4), {5ms}, {0, 0x01, 0x01, 0});
     ASSERT_EQ(rows.rows.size(), 4u);
     EXPECT_EQ(rows.rows[1].faults, 0x01u);
     EXPECT_EQ(summary.faulted, 2u);
 }
 
 TEST_F(LogFixture, AFailedOutputEndsTheLog) {
-    LogLimits limits;
-    limits.interval = 100ms;
-    limits.count = 10;
     rows.failAt = 2;
-    const LogSummary summary = Run(limits, {5ms});
+    const LogSummary summary = Run(Every(100ms, 10), {5ms});
     EXPECT_TRUE(summary.outputFailed);
     EXPECT_EQ(summary.readings, 2u);
 }
