@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The log of the issue's example command, drawn by docs/examples/plot_log.py
+# The log of the documented example command (docs/tool.md), drawn by docs/examples/plot_log.py
 # (matplotlib of Debian's /usr/bin/python3, headless), and a log with
 # faulted readings drawn too.
 source "$(dirname "$0")/common.sh"
@@ -21,7 +21,7 @@ TOML
   --channels 0-3 --output "$dir/fault.csv" 2>/dev/null
 # The same log with its faults taken out, to see that the plot marks them.
 sed 's/,0x80,/,0x00,/' "$dir/fault.csv" >"$dir/unmarked.csv"
-# The issue's log, drawn by the plot example (headless).
+# The documented example log, drawn by the plot example (headless).
 expect 0 "100 readings" -- "$tool" read --type 431 --address "$address" --simulate --format csv --count 100 --interval 0.01 \
   --output "$dir/log.csv"
 within "the example's log" "$dir/log.csv" 100 100
