@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a build needs, if missing:
 #   (no option)  what the library and the pelmora tool are built with
-#                (toml++ for the simulated bench's bench files)
+#                (toml++ for the simulated bench's bench files, CLI11 for
+#                the tool's command lines, nlohmann-json for its JSON)
 #   --tests      also the test and benchmark libraries, clang with its
 #                sanitizer runtimes, what the package tests use
 #                (pkg-config, dpkg-dev for dpkg-shlibdeps, file), and Debian's
 #                Python with venv, pip, setuptools, wheel, pytest and numpy
-#                for the Python package's tests
+#                for the Python package's tests, and matplotlib for the
+#                tool's plot example (docs/examples/plot_log.py)
 #   --windows    also the mingw-w64 cross compilers for Pelmora.dll (32-bit
 #                and 64-bit), Wine to run the Windows tests (its 32-bit half
 #                needs dpkg's i386 architecture) and llvm (llvm-dlltool, the
@@ -14,7 +16,7 @@
 #                implies --tests
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libtomlplusplus-dev)
+packages=(cmake ninja-build g++ libtomlplusplus-dev libcli11-dev nlohmann-json3-dev)
 tests=0 windows=0
 case "${1:-}" in
   "") ;;
@@ -24,7 +26,7 @@ case "${1:-}" in
 esac
 if [ "$tests" -eq 1 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev pkg-config dpkg-dev file)
-  packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-numpy)
+  packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-numpy python3-matplotlib)
 fi
 if [ "$windows" -eq 1 ]; then
   packages+=(mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 llvm)

@@ -7,7 +7,7 @@ tool=$1
 expect 2 "usage: pelmora" -- "$tool"
 expect 0 "commands:" -- "$tool" --help
 expect 2 "unknown command" -- "$tool" frobnicate
-for command in read info ping unit demo bench; do
+for command in read info ping unit demo bench doctor; do
   expect 0 "usage: pelmora $command" -- "$tool" "$command" --help
 done
 

@@ -2,6 +2,7 @@
 # that its output holds a text.
 set -u
 failures=0
+py=/usr/bin/python3
 
 # expect CODE TEXT -- command...: runs the command, checks the exit code and
 # that TEXT (a fixed string; empty to skip) is in its stdout or stderr.
@@ -27,6 +28,30 @@ expect() {
 # A loopback address of its own for this test run.
 free_loopback() {
   echo "127.0.$(( ($$ >> 8) % 200 + 20 )).$(( $$ % 250 + 2 ))"
+}
+
+# check NAME ARGS... <<PY: runs the Python check on stdin with ARGS as its
+# sys.argv[1:] through Debian's /usr/bin/python3 (an assert that fails
+# shows why).
+check() {
+  local name=$1
+  shift
+  if out=$("$py" - "$@" 2>&1); then
+    echo "ok: $name"
+  else
+    echo "FAIL: $name"
+    echo "$out" | tail -20
+    failures=$((failures + 1))
+  fi
+}
+
+# The rows of a CSV log, not counting its header.
+rows() { "$py" -c 'import csv,sys; print(len(list(csv.reader(open(sys.argv[1])))) - 1)' "$1"; }
+# within NAME FILE LOW HIGH: the CSV log FILE has LOW to HIGH rows.
+within() {
+  local n
+  n=$(rows "$2")
+  if [ "$n" -ge "$3" ] && [ "$n" -le "$4" ]; then echo "ok: $1 ($n rows)"; else echo "FAIL: $1: $n rows, not $3 to $4"; failures=$((failures + 1)); fi
 }
 
 finish() {

@@ -10,9 +10,8 @@ namespace pelmora::tool {
 
 namespace {
 
-const char* const Help =
-    "usage: pelmora bench check FILE\n"
-    "\n"
+const char* const Usage = "usage: pelmora bench check FILE\n";
+const char* const Description =
     "Reads a bench file (see docs/bench-files.md) as the simulated library and\n"
     "the tool's --bench read it.  A good file: prints what it sets up (the\n"
     "driver, each board and unit with its type, place, signals and faults) and\n"
@@ -22,16 +21,12 @@ const char* const Help =
 }  // namespace
 
 int RunBench(const Args& args) {
-    const Options options(args, {}, {"help"});
-    if (options.Has("help") || (!args.empty() && args[0] == "-h")) {
-        std::fputs(Help, stdout);
-        return ExitOk;
-    }
-    if (!options.Ok()) return UsageError("bench", options.Error());
+    Options options("bench", Usage, Description);
+    if (const auto done = options.Parse(args)) return *done;
     const std::vector<std::string>& words = options.Positional();
-    if (words.empty()) return UsageError("bench", "needs 'check FILE'");
-    if (words[0] != "check") return UsageError("bench", "unknown action '" + words[0] + "' (the action is 'check')");
-    if (words.size() != 2) return UsageError("bench", "'check' takes one FILE");
+    if (words.empty()) return options.Usage("needs 'check FILE'");
+    if (words[0] != "check") return options.Usage("unknown action '" + words[0] + "' (the action is 'check')");
+    if (words.size() != 2) return options.Usage("'check' takes one FILE");
 
     const sim::BenchParse parse = sim::ParseBenchFile(words[1]);
     if (!parse.Ok()) {

@@ -7,6 +7,15 @@
 
 namespace pelmora::tool {
 
+void AddBoardOptions(Options& options) {
+    options.Value("type", "T", "board type code (the list is below)", "board");
+    options.Value("address", "A",
+                  "where the board is: I/O port base (0x300), PCI bus:slot\n"
+                  "(1:4, or 0 to scan) or IPv4 address of a network unit",
+                  "board");
+    options.Value("slot", "N", "board index 0 to 15 to attach it at (default 0)", "board");
+}
+
 bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& error) {
     const auto typeText = options.Get("type");
     const auto addressText = options.Get("address");
@@ -35,13 +44,26 @@ bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& 
     return true;
 }
 
-bool AttachBoard(const BoardChoice& choice) {
-    const int32_t result = SetBoardAttr(static_cast<uint32_t>(choice.slot), choice.type->typeCode, choice.address);
-    if (result == 1) return true;
+int32_t Attach(const BoardChoice& choice) {
+    return SetBoardAttr(static_cast<uint32_t>(choice.slot), choice.type->typeCode, choice.address);
+}
+
+std::string AttachFailureText(const BoardChoice& choice, int32_t result) {
     const uint32_t faults = GetFaultFlags(choice.slot);
-    std::printf("type %d at %s did not attach (SetBoardAttr gave %d); fault flags 0x%02X: %s\n%s",
-                choice.type->typeCode, FormatAddress(choice.type->kind, choice.address).c_str(), result, faults,
-                FaultNames(faults).c_str(), FaultAdvice(faults).c_str());
+    char line[200];
+    std::snprintf(line, sizeof line, "type %d at %s did not attach (SetBoardAttr gave %d); fault flags 0x%02X: ",
+                  choice.type->typeCode, FormatAddress(choice.type->kind, choice.address).c_str(), result, faults);
+    std::string out = line;
+    out += FaultNames(faults);
+    out += "\n";
+    out += FaultAdvice(faults);
+    return out;
+}
+
+bool AttachBoard(const BoardChoice& choice) {
+    const int32_t result = Attach(choice);
+    if (result == 1) return true;
+    std::fputs(AttachFailureText(choice, result).c_str(), stdout);
     return false;
 }
 

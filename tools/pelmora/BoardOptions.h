@@ -17,10 +17,18 @@ struct BoardChoice {
     int32_t slot = 0;
 };
 
+// Declares --type, --address and --slot in the group "board".
+void AddBoardOptions(Options& options);
+
 // Fills `choice` or sets `error`.
 bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& error);
 
-// Attaches the board with SetBoardAttr; on failure prints why and returns false.
+// Attaches the board with SetBoardAttr and returns its result (1: attached).
+int32_t Attach(const BoardChoice& choice);
+// "type T at A did not attach (SetBoardAttr gave R); fault flags ..." with
+// the advice for each fault flag of the slot.
+std::string AttachFailureText(const BoardChoice& choice, int32_t result);
+// Attaches the board; on failure prints why and returns false.
 bool AttachBoard(const BoardChoice& choice);
 
 // The type list, one line per type, for help texts.

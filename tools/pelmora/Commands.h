@@ -16,6 +16,7 @@ int RunInfo(const Args& args);
 int RunPing(const Args& args);
 int RunUnit(const Args& args);
 int RunBench(const Args& args);
+int RunDoctor(const Args& args);
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBoards.h"
 #include "BenchFile.h"
 #include "Commands.h"
 #include "Describe.h"
@@ -18,9 +19,8 @@ namespace pelmora::tool {
 
 namespace {
 
-const char* const Help =
-    "usage: pelmora demo [--bench FILE]\n"
-    "\n"
+const char* const Usage = "usage: pelmora demo [--bench FILE]\n";
+const char* const Description =
     "Places one simulated board of every kind on the in-process bench (a port\n"
     "board, a 32-channel port board, a PCI card found by scanning, an\n"
     "alternate-command-set board and a two-module network unit on a free\n"
@@ -28,59 +28,13 @@ const char* const Help =
     "types (the two linearised curves among them), reads every channel with\n"
     "GetAllSensors and the ambient temperature of each group, and prints a\n"
     "table per board.  Exit code 0 only if every board attached and read back\n"
-    "what the simulator holds.\n"
-    "  --bench FILE  the boards and units of a bench file instead (see\n"
-    "                docs/bench-files.md), one slot each in the file's order:\n"
-    "                boards, then units (on their own loopback addresses).\n"
-    "                Channels with a moving signal show 'moving' instead of a\n"
-    "                check; a scheduled fault shows as it comes.\n";
-
-// One board of the bench as the demo attaches it.
-struct DemoBoard {
-    int16_t type;
-    uint32_t address;                          // what SetBoardAttr gets
-    std::string what;
-    const sim::FirmwareSpec* firmware;         // what the simulator holds
-    std::vector<sim::BoardFirmware*> modules;  // channels 8 m.. on module m of a unit
-    std::string problem;                       // why it could not be placed
-};
-
-std::vector<DemoBoard> BoardsOf(SimulatedBench& simulated) {
-    sim::Bench& bench = simulated.Bench();
-    std::vector<DemoBoard> out;
-    for (std::size_t i = 0; i < bench.BoardCount(); ++i) {
-        sim::BenchBoard& board = bench.Board(i);
-        const sim::BoardSpec& spec = board.Spec();
-        DemoBoard demo{spec.type, board.AttachAddress(), "", &spec.firmware, {&board.Firmware()}, ""};
-        switch (board.Kind()) {
-            case sim::BenchKind::Port:
-                demo.what = board.Firmware().ChannelCount() == 32 ? "32-channel port board" : "port board";
-                break;
-            case sim::BenchKind::Alternate: demo.what = "alternate-command-set board"; break;
-            case sim::BenchKind::Pci: {
-                // The only card of its type is found by scanning, as an
-                // application would; of several, each is taken at its place.
-                int sameType = 0;
-                for (const sim::BoardSpec& other : bench.Spec().boards) sameType += other.type == spec.type ? 1 : 0;
-                demo.what = sameType == 1 ? "PCI card, found by scanning" : "PCI card at its bus and slot";
-                if (sameType == 1) demo.address = 0;
-                break;
-            }
-            case sim::BenchKind::Unit: break;
-        }
-        out.push_back(std::move(demo));
-    }
-    for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
-        sim::BenchUnit& unit = bench.Unit(i);
-        const SimulatedBench::ServedUnit& served = simulated.Units()[i];
-        DemoBoard demo{unit.Spec().type, served.address,
-                       unit.ModuleCount() == 2 ? "network unit with two modules" : "network unit with one module",
-                       &unit.Spec().firmware, {}, served.problem};
-        for (int m = 0; m < unit.ModuleCount(); ++m) demo.modules.push_back(&unit.Module(m));
-        out.push_back(std::move(demo));
-    }
-    return out;
-}
+    "what the simulator holds.\n";
+const char* const BenchHelp =
+    "the boards and units of a bench file instead (see\n"
+    "docs/bench-files.md), one slot each in the file's order:\n"
+    "boards, then units (on their own loopback addresses).\n"
+    "Channels with a moving signal show 'moving' instead of a\n"
+    "check; a scheduled fault shows as it comes.";
 
 // Sensor types the demo gives channels 0..5; the rest stay at type 2.  A
 // type the board does not take falls back to the second choice, then to 2.
@@ -115,7 +69,7 @@ const char* CollidingCommand(const BoardTypeInfo& type, int group) {
 
 // Runs the demo on one board in `slot`; prints its table and returns
 // whether everything matched.
-bool RunBoard(const DemoBoard& demo, int32_t slot) {
+bool RunBoard(const AttachableBoard& demo, int32_t slot) {
     const BoardTypeInfo& type = *FindBoardType(demo.type);
     std::printf("== slot %d: type %d, %s\n", slot, demo.type, demo.what.c_str());
     if (!demo.problem.empty()) {
@@ -196,13 +150,10 @@ bool RunBoard(const DemoBoard& demo, int32_t slot) {
 }  // namespace
 
 int RunDemo(const Args& args) {
-    const Options options(args, {"bench"}, {"help"});
-    if (options.Has("help") || (!args.empty() && args[0] == "-h")) {
-        std::fputs(Help, stdout);
-        return ExitOk;
-    }
-    if (!options.Ok()) return UsageError("demo", options.Error());
-    if (!options.Positional().empty()) return UsageError("demo", "takes no arguments besides --bench FILE");
+    Options options("demo", Usage, Description);
+    options.Value("bench", "FILE", BenchHelp);
+    if (const auto done = options.Parse(args)) return *done;
+    if (!options.Positional().empty()) return options.Usage("takes no arguments besides --bench FILE");
     std::optional<sim::BenchSpec> spec = sim::BuiltInBench();
     auto places = SimulatedBench::UnitPlaces::AnyFreeLoopback;
     if (const auto file = options.Get("bench")) {
@@ -211,14 +162,14 @@ int RunDemo(const Args& args) {
         places = SimulatedBench::UnitPlaces::AsGiven;
     }
     SimulatedBench bench(*spec, places);
-    std::vector<DemoBoard> boards = BoardsOf(bench);
+    std::vector<AttachableBoard> boards = AttachableBoards(bench);
     if (boards.size() > MaxSlots) {
         std::printf("the bench has %zu boards and units; the first %zu have a slot\n\n", boards.size(), MaxSlots);
         boards.resize(MaxSlots);
     }
     int good = 0;
     int32_t slot = 0;
-    for (const DemoBoard& demo : boards) good += RunBoard(demo, slot++) ? 1 : 0;
+    for (const AttachableBoard& demo : boards) good += RunBoard(demo, slot++) ? 1 : 0;
     const int total = static_cast<int>(boards.size());
     std::printf("%d of %d boards attached and read back what the simulator holds\n", good, total);
     return good == total ? ExitOk : ExitFailed;

@@ -59,38 +59,58 @@ const StatusBit StatusBits[] = {
 
 }  // namespace
 
-std::string FaultNames(uint32_t faults) {
-    std::string out;
+std::vector<std::string> FaultNameList(uint32_t faults) {
+    std::vector<std::string> out;
     for (const Bit& bit : FaultBits) {
-        if ((faults & bit.mask) == 0) continue;
+        if ((faults & bit.mask) != 0) out.emplace_back(bit.name);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> FaultAdviceList(uint32_t faults) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Bit& bit : FaultBits) {
+        if ((faults & bit.mask) != 0) out.emplace_back(bit.name, bit.advice);
+    }
+    return out;
+}
+
+std::vector<std::string> StatusNameList(int32_t status) {
+    std::vector<std::string> out;
+    for (const StatusBit& bit : StatusBits) {
+        if ((status & bit.mask) != 0) out.emplace_back(bit.name);
+    }
+    return out;
+}
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) {
         if (!out.empty()) out += " | ";
-        out += bit.name;
+        out += name;
     }
     return out.empty() ? "none" : out;
 }
 
+}  // namespace
+
+std::string FaultNames(uint32_t faults) { return Joined(FaultNameList(faults)); }
+
 std::string FaultAdvice(uint32_t faults) {
     std::string out;
-    for (const Bit& bit : FaultBits) {
-        if ((faults & bit.mask) == 0) continue;
+    for (const auto& [name, advice] : FaultAdviceList(faults)) {
         out += "  ";
-        out += bit.name;
+        out += name;
         out += ": ";
-        out += bit.advice;
+        out += advice;
         out += "\n";
     }
     return out;
 }
 
-std::string StatusNames(int32_t status) {
-    std::string out;
-    for (const StatusBit& bit : StatusBits) {
-        if ((status & bit.mask) == 0) continue;
-        if (!out.empty()) out += " | ";
-        out += bit.name;
-    }
-    return out.empty() ? "none" : out;
-}
+std::string StatusNames(int32_t status) { return Joined(StatusNameList(status)); }
 
 const char* BoardKindName(BoardKind kind) {
     switch (kind) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/BoardTypes.h"
 
@@ -12,10 +14,16 @@ namespace pelmora::tool {
 
 // "OpenFault | AttachFault | NoBoard", or "none".
 std::string FaultNames(uint32_t faults);
+// The names of the set fault bits, in bit order (none: empty).
+std::vector<std::string> FaultNameList(uint32_t faults);
 // One line per set fault bit: name, what it means and what to do.
 std::string FaultAdvice(uint32_t faults);
+// The same as name and advice per set fault bit.
+std::vector<std::pair<std::string, std::string>> FaultAdviceList(uint32_t faults);
 // "ready | reply waiting | HiSpeedOn", or "none".
 std::string StatusNames(int32_t status);
+// The names of the set status bits (none: empty).
+std::vector<std::string> StatusNameList(int32_t status);
 
 // "port", "PCI", "IoNet" or "alternate", as the tool names the kinds.
 const char* BoardKindName(BoardKind kind);

@@ -4,6 +4,7 @@
 #include "BoardOptions.h"
 #include "Commands.h"
 #include "Describe.h"
+#include "JsonFacts.h"
 #include "SimulateOptions.h"
 #include "pelmora.h"
 
@@ -11,53 +12,109 @@ namespace pelmora::tool {
 
 namespace {
 
-const char* const Help =
-    "usage: pelmora info --type T --address A [--slot N] [--reset] [--simulate | --bench FILE]\n"
-    "\n"
+const char* const Usage =
+    "usage: pelmora info --type T --address A [--slot N] [--reset] [--json]\n"
+    "                    [--simulate | --bench FILE]\n";
+const char* const Description =
     "Attaches the board and prints its firmware version, product identity,\n"
     "status and fault flags by name (network units also their unit version).\n"
-    "A board that does not attach is explained by its fault flags.\n"
-    "  --reset         reset the board first (ResetBoard)\n";
+    "A board that does not attach is explained by its fault flags.\n";
 const char* const HelpEnd = "Exit code 0 when the board attached and shows no fault, 1 otherwise.\n";
+
+// What info tells of an attached board.
+struct BoardFacts {
+    uint32_t address;
+    int32_t version;
+    int32_t product;
+    int32_t unit;  // network units only
+    int32_t status;
+    uint32_t faults;
+};
+
+BoardFacts Gather(const BoardChoice& choice) {
+    const int32_t slot = choice.slot;
+    BoardFacts facts{};
+    facts.address = GetBoardAdrs(slot);
+    facts.version = GetFWVersion(slot);
+    facts.product = GetProductID(slot);
+    if (choice.type->kind == BoardKind::IoNet) facts.unit = GetIoNetVersion(slot);
+    facts.status = GetStatusFlags(slot);
+    facts.faults = GetFaultFlags(slot);
+    return facts;
+}
+
+void PrintText(const BoardChoice& choice, const BoardFacts& facts) {
+    std::printf("board type %d (%s, %d channels) at %s, slot %d\n", choice.type->typeCode,
+                BoardKindName(choice.type->kind), choice.type->channelCount,
+                FormatAddress(choice.type->kind, facts.address).c_str(), choice.slot);
+    std::printf("  firmware version  %d (0x%04X)\n", facts.version, static_cast<unsigned>(facts.version) & 0xFFFF);
+    std::printf("  product identity  %d (0x%04X)\n", facts.product, static_cast<unsigned>(facts.product) & 0xFFFF);
+    if (choice.type->kind == BoardKind::IoNet) {
+        std::printf("  unit version      %d (0x%04X)\n", facts.unit, static_cast<unsigned>(facts.unit) & 0xFFFF);
+    }
+    std::printf("  status flags      0x%04X: %s\n", static_cast<unsigned>(facts.status) & 0xFFFF,
+                StatusNames(facts.status).c_str());
+    std::printf("  fault flags       0x%02X: %s\n%s", facts.faults, FaultNames(facts.faults).c_str(),
+                FaultAdvice(facts.faults).c_str());
+}
+
+Json BoardJson(const BoardChoice& choice, int32_t attachResult) {
+    return Json{{"type", choice.type->typeCode},
+                {"kind", BoardKindName(choice.type->kind)},
+                {"channels", choice.type->channelCount},
+                {"slot", choice.slot},
+                {"attached", attachResult == 1},
+                {"attach_result", attachResult}};
+}
 
 }  // namespace
 
 int RunInfo(const Args& args) {
-    const Options options(args, {"type", "address", "slot", "bench"}, {"help", "reset", "simulate"});
-    if (options.Has("help")) {
-        std::printf("%s%s%s\nboard types:\n%s", Help, SimulateHelp, HelpEnd, TypeListText().c_str());
-        return ExitOk;
-    }
-    if (!options.Ok()) return UsageError("info", options.Error());
-    if (!options.Positional().empty()) return UsageError("info", "unexpected '" + options.Positional()[0] + "'");
+    Options options("info", Usage, Description);
+    AddBoardOptions(options);
+    options.Flag("reset", "reset the board first (ResetBoard)");
+    options.Flag("json", "print the facts as one JSON object (flags as numbers and names)");
+    AddSimulateOptions(options);
+    options.Footer(std::string(HelpEnd) + "\nboard types:\n" + TypeListText());
+    if (const auto done = options.Parse(args)) return *done;
+    if (!options.Positional().empty()) return options.Usage("unexpected '" + options.Positional()[0] + "'");
     BoardChoice choice;
     std::string error;
-    if (!ParseBoardChoice(options, choice, error)) return UsageError("info", error);
+    if (!ParseBoardChoice(options, choice, error)) return options.Usage(error);
 
-    if (options.Has("simulate") && options.Has("bench")) return UsageError("info", "--simulate and --bench exclude each other");
+    if (options.Has("simulate") && options.Has("bench")) return options.Usage("--simulate and --bench exclude each other");
+    const bool json = options.Has("json");
     bool failed = false;
     const auto bench = StartSimulation(options, choice, "info", failed);
     if (failed) return ExitFailed;
-    if (!AttachBoard(choice)) return ExitFailed;
-    const int32_t slot = choice.slot;
-    if (options.Has("reset")) ResetBoard(slot);
-
-    std::printf("board type %d (%s, %d channels) at %s, slot %d\n", choice.type->typeCode,
-                BoardKindName(choice.type->kind), choice.type->channelCount,
-                FormatAddress(choice.type->kind, GetBoardAdrs(slot)).c_str(), slot);
-    const int32_t version = GetFWVersion(slot);
-    std::printf("  firmware version  %d (0x%04X)\n", version, static_cast<unsigned>(version) & 0xFFFF);
-    const int32_t product = GetProductID(slot);
-    std::printf("  product identity  %d (0x%04X)\n", product, static_cast<unsigned>(product) & 0xFFFF);
-    if (choice.type->kind == BoardKind::IoNet) {
-        const int32_t unit = GetIoNetVersion(slot);
-        std::printf("  unit version      %d (0x%04X)\n", unit, static_cast<unsigned>(unit) & 0xFFFF);
+    const int32_t result = Attach(choice);
+    if (result != 1) {
+        if (!json) {
+            std::fputs(AttachFailureText(choice, result).c_str(), stdout);
+            return ExitFailed;
+        }
+        Json out = BoardJson(choice, result);
+        out["address"] = FormatAddress(choice.type->kind, choice.address);
+        PutFaults(out, GetFaultFlags(choice.slot));
+        PrintJson(out);
+        return ExitFailed;
     }
-    const int32_t status = GetStatusFlags(slot);
-    std::printf("  status flags      0x%04X: %s\n", static_cast<unsigned>(status) & 0xFFFF, StatusNames(status).c_str());
-    const uint32_t faults = GetFaultFlags(slot);
-    std::printf("  fault flags       0x%02X: %s\n%s", faults, FaultNames(faults).c_str(), FaultAdvice(faults).c_str());
-    return faults == 0 ? ExitOk : ExitFailed;
+    if (options.Has("reset")) ResetBoard(choice.slot);
+
+    const BoardFacts facts = Gather(choice);
+    if (!json) {
+        PrintText(choice, facts);
+    } else {
+        Json out = BoardJson(choice, result);
+        out["address"] = FormatAddress(choice.type->kind, facts.address);
+        out["firmware_version"] = facts.version;
+        out["product_id"] = facts.product;
+        if (choice.type->kind == BoardKind::IoNet) out["unit_version"] = facts.unit;
+        PutStatus(out, facts.status);
+        PutFaults(out, facts.faults);
+        PrintJson(out);
+    }
+    return facts.faults == 0 ? ExitOk : ExitFailed;
 }
 
 }  // namespace pelmora::tool

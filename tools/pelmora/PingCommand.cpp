@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Describe.h"
+#include "JsonFacts.h"
 #include "Options.h"
 #include "pelmora.h"
 
@@ -10,13 +11,12 @@ namespace pelmora::tool {
 
 namespace {
 
-const char* const Help =
-    "usage: pelmora ping ADDRESS\n"
-    "\n"
+const char* const Usage = "usage: pelmora ping ADDRESS [--json]\n";
+const char* const Description =
     "Sends one ICMP echo request to ADDRESS (dotted IPv4) through the library's\n"
     "probe, SetBoardAttr(0xFFFFFFFF, 4, address), and explains its answer.\n"
-    "The probe needs raw sockets (root or CAP_NET_RAW).\n"
-    "Exit code 0 when the host answered, 1 when it did not.\n";
+    "The probe needs raw sockets (root or CAP_NET_RAW).\n";
+const char* const HelpEnd = "Exit code 0 when the host answered, 1 when it did not.\n";
 
 const char* ProbeMeaning(int32_t code) {
     switch (code) {
@@ -33,18 +33,23 @@ const char* ProbeMeaning(int32_t code) {
 }  // namespace
 
 int RunPing(const Args& args) {
-    const Options options(args, {}, {"help"});
-    if (options.Has("help")) {
-        std::fputs(Help, stdout);
-        return ExitOk;
-    }
-    if (!options.Ok()) return UsageError("ping", options.Error());
-    if (options.Positional().size() != 1) return UsageError("ping", "give exactly one address");
+    Options options("ping", Usage, Description);
+    options.Flag("json", "print the answer as one JSON object: address, probe_result,\nanswered, meaning");
+    options.Footer(HelpEnd);
+    if (const auto done = options.Parse(args)) return *done;
+    if (options.Positional().size() != 1) return options.Usage("give exactly one address");
     const auto address = ParseIpv4(options.Positional()[0]);
-    if (!address) return UsageError("ping", "'" + options.Positional()[0] + "' is not a dotted IPv4 address");
+    if (!address) return options.Usage("'" + options.Positional()[0] + "' is not a dotted IPv4 address");
 
     const int32_t code = SetBoardAttr(PELMORA_PROBE_INDEX, 4, *address);
-    std::printf("%s: probe answered %d: %s\n", FormatIpv4(*address).c_str(), code, ProbeMeaning(code));
+    if (options.Has("json")) {
+        PrintJson(Json{{"address", FormatIpv4(*address)},
+                       {"probe_result", code},
+                       {"answered", code == 0},
+                       {"meaning", ProbeMeaning(code)}});
+    } else {
+        std::printf("%s: probe answered %d: %s\n", FormatIpv4(*address).c_str(), code, ProbeMeaning(code));
+    }
     return code == 0 ? ExitOk : ExitFailed;
 }
 

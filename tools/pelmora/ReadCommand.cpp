@@ -1,16 +1,26 @@
-// pelmora read: attach a board and print its channels, once or repeatedly.
-#include <atomic>
-#include <chrono>
-#include <csignal>
+// pelmora read: attach a board and read its channels, once as a table, or
+// as a log on a steady schedule (CSV, JSON Lines, plain rows, or a live
+// view on a terminal).
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <thread>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "BoardOptions.h"
+#include "BoardSampler.h"
+#include "ChannelList.h"
 #include "Commands.h"
 #include "Describe.h"
+#include "LogRun.h"
+#include "LogText.h"
+#include "LogWriter.h"
+#include "OutputStreams.h"
 #include "SimulateOptions.h"
-#include "board/FaultFlags.h"
+#include "StopSignal.h"
 #include "convert/SensorTypeTable.h"
 #include "pelmora.h"
 
@@ -18,126 +28,284 @@ namespace pelmora::tool {
 
 namespace {
 
-const char* const Help =
-    "usage: pelmora read --type T --address A [--slot N] [--channel C] [--sensor-type S]\n"
-    "                    [--watch SECONDS] [--no-reset] [--simulate | --bench FILE]\n"
-    "\n"
+const char* const Usage =
+    "usage: pelmora read --type T --address A [--slot N] [--channel C | --channels LIST]\n"
+    "                    [--sensor-type S] [--raw] [--no-reset] [--format table|csv|jsonl]\n"
+    "                    [--output FILE [--append]] [--interval SECONDS] [--count N]\n"
+    "                    [--duration SECONDS] [--simulate | --bench FILE]\n";
+const char* const Description =
     "Attaches the board, resets it, and prints every channel (or channel C):\n"
     "sensor type, raw count and value in engineering units.  Values come from\n"
     "GetAllSensors, raw counts from DiagFunc1 right after it (a single channel:\n"
     "one raw read, converted with DiagFunc0).\n"
-    "  --sensor-type S  set sensor type S (0..43) on the channel(s) read first\n"
-    "  --watch SECONDS  read again every SECONDS until interrupted (Ctrl-C)\n"
-    "  --no-reset       do not reset the board after attaching\n";
-const char* const HelpEnd = "Exit code 0 when every read went without a fault, 1 otherwise.\n";
+    "\n"
+    "With --interval, --count or --duration it reads again and again on a steady\n"
+    "clock: reading k is due k * interval after the first, whatever the readings\n"
+    "before it took; one that overruns skips the ticks it missed (counted in the\n"
+    "summary on stderr).  The log ends after N readings or at the duration,\n"
+    "whichever is first, and without either at Ctrl-C (SIGINT) or SIGTERM,\n"
+    "after the current row.  In the table format a terminal shows a live view\n"
+    "(last, lowest and highest value and recent values per channel, redrawn in\n"
+    "place); a file or pipe gets one plain row per reading.\n"
+    "\n"
+    "CSV: a header row, then per reading time (ISO 8601 UTC, milliseconds),\n"
+    "elapsed_s, slot, type, fault_flags (0x..), ch<N> per channel and with --raw\n"
+    "raw<N>; every row is flushed.  JSON Lines: one object per reading with the\n"
+    "same fields and faults (names), channels, values and raw as arrays.\n";
+const char* const HelpEnd =
+    "Exit code 0 when no reading had a fault (a log ended by Ctrl-C included),\n"
+    "1 when one had (its row is still written, with its fault word) or the board\n"
+    "did not attach, 2 for a bad command line.\n";
 
-std::atomic<bool> interrupted{false};
-extern "C" void OnInterrupt(int) { interrupted = true; }
+enum class Format : uint8_t { Table, Csv, JsonLines };
 
-struct ReadPlan {
-    int32_t slot;
-    int16_t firstChannel;
-    int16_t channelCount;  // channels to print
-    std::vector<int16_t> sensorTypes;  // what the tool set on each channel of the board
+// The command line, checked.
+struct ReadSettings {
+    BoardChoice choice;
+    std::vector<int16_t> channels;
+    std::optional<int16_t> sensorType;
+    bool raw = false;
+    bool reset = true;
+    Format format = Format::Table;
+    std::optional<std::string> output;
+    bool append = false;
+    LogLimits limits;
+    bool repeated = false;  // a log, not the single table
 };
 
-// One read of the channels; returns the fault flags after it.
-uint32_t ReadOnce(const ReadPlan& plan, int16_t boardChannels) {
-    std::vector<double> values(static_cast<std::size_t>(boardChannels));
-    std::vector<int16_t> raw(static_cast<std::size_t>(boardChannels));
-    if (plan.channelCount == boardChannels) {
-        GetAllSensors(plan.slot, values.data());
-        DiagFunc1(plan.slot, raw.data());
-    } else {
-        const auto ch = static_cast<std::size_t>(plan.firstChannel);
-        raw[ch] = DiagFunc2(plan.slot, plan.firstChannel);
-        values[ch] = DiagFunc0(plan.slot, plan.sensorTypes[ch], raw[ch]);
+void DeclareOptions(Options& options) {
+    AddBoardOptions(options);
+    const char* const what = "what to read";
+    options.Value("channel", "C", "read channel C only", what);
+    options.Value("channels", "LIST", "read these channels, e.g. 0-3,8", what);
+    options.Value("sensor-type", "S", "set sensor type S (0..43) on the channel(s) read first", what);
+    options.Flag("raw",
+                 "log raw counts too: values and counts then come from one\n"
+                 "raw read of every channel (DiagFunc1), converted with\n"
+                 "DiagFunc0, so both are the same sample",
+                 what);
+    options.Flag("no-reset", "do not reset the board after attaching", what);
+    const char* const log = "logging";
+    options.Value("format", "table|csv|jsonl", "what to write (default table)", log);
+    options.Value("output", "FILE", "write to FILE instead of stdout (an existing file is\nreplaced)", log);
+    options.Flag("append", "add to the --output FILE instead (a CSV gets its header\nonly when the file is empty)", log);
+    options.Value("interval", "SECONDS", "read every SECONDS (default 1 with --count or --duration)", log);
+    options.Value("watch", "SECONDS", "the same as --interval", log);
+    options.Value("count", "N", "end after N readings", log);
+    options.Value("duration", "SECONDS", "end after SECONDS", log);
+    AddSimulateOptions(options);
+    options.Footer(std::string(HelpEnd) + "\nboard types:\n" + TypeListText());
+}
+
+// Seconds on the steady clock's scale; the schedule divides by them.
+std::chrono::nanoseconds AtLeastANanosecond(double seconds) {
+    const auto ns = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    return std::max(ns, std::chrono::nanoseconds(1));
+}
+
+// Checks what the command line says; on a bad one returns the exit code.
+std::optional<int> Settle(const Options& options, ReadSettings& s) {
+    if (!options.Positional().empty()) return options.Usage("unexpected '" + options.Positional()[0] + "'");
+    std::string error;
+    if (!ParseBoardChoice(options, s.choice, error)) return options.Usage(error);
+    const int16_t boardChannels = s.choice.type->channelCount;
+    const std::string typeName = std::to_string(s.choice.type->typeCode);
+
+    for (int16_t ch = 0; ch < boardChannels; ++ch) s.channels.push_back(ch);
+    if (options.Has("channel") && options.Has("channels")) return options.Usage("--channel and --channels exclude each other");
+    if (const auto text = options.Get("channel")) {
+        const auto ch = ParseInteger(*text);
+        if (!ch || *ch < 0 || *ch >= boardChannels) {
+            return options.Usage("channel '" + *text + "' is outside 0 to " + std::to_string(boardChannels - 1) +
+                                 " for type " + typeName);
+        }
+        s.channels = {static_cast<int16_t>(*ch)};
     }
-    std::printf("channel  sensor type  raw count        value\n");
-    for (int16_t i = 0; i < plan.channelCount; ++i) {
-        const auto ch = static_cast<std::size_t>(plan.firstChannel + i);
-        std::printf("%7zu  %11d  %9d  %11.6f\n", ch, plan.sensorTypes[ch], raw[ch], values[ch]);
+    if (const auto text = options.Get("channels")) {
+        const auto list = ParseChannelList(*text, boardChannels, s.choice.type->typeCode, error);
+        if (!list) return options.Usage(error);
+        s.channels = *list;
     }
-    const uint32_t faults = GetFaultFlags(plan.slot);
-    if (faults != 0) std::printf("fault flags 0x%02X: %s\n%s", faults, FaultNames(faults).c_str(), FaultAdvice(faults).c_str());
-    return faults;
+    if (const auto text = options.Get("sensor-type")) {
+        const auto type = ParseInteger(*text);
+        if (!type || !IsSensorType(static_cast<int32_t>(*type)) ||
+            (*s.choice.type->sensorCodes)[static_cast<std::size_t>(*type)] == Unsupported) {
+            return options.Usage("sensor type '" + *text + "' is not one that type " + typeName +
+                                 " supports (0 to 43, see the docs)");
+        }
+        s.sensorType = static_cast<int16_t>(*type);
+    }
+    s.raw = options.Has("raw");
+    s.reset = !options.Has("no-reset");
+
+    if (const auto text = options.Get("format")) {
+        if (*text == "table") {
+            s.format = Format::Table;
+        } else if (*text == "csv") {
+            s.format = Format::Csv;
+        } else if (*text == "jsonl") {
+            s.format = Format::JsonLines;
+        } else {
+            return options.Usage("format '" + *text + "' is not one of table, csv, jsonl");
+        }
+    }
+    s.output = options.Get("output");
+    s.append = options.Has("append");
+    if (s.append && !s.output) return options.Usage("--append needs --output FILE");
+
+    if (options.Has("interval") && options.Has("watch")) return options.Usage("--interval and --watch are one option: give one");
+    for (const char* name : {"interval", "watch"}) {
+        const auto text = options.Get(name);
+        if (!text) continue;
+        const auto seconds = ParseSeconds(*text);
+        if (!seconds) return options.Usage(std::string("--") + name + " needs a number of seconds above 0");
+        s.limits.interval = AtLeastANanosecond(*seconds);
+        s.repeated = true;
+    }
+    if (const auto text = options.Get("count")) {
+        const auto count = ParseInteger(*text);
+        if (!count || *count < 1) return options.Usage("--count needs a number of readings above 0");
+        s.limits.count = static_cast<uint64_t>(*count);
+        s.repeated = s.repeated || *count > 1;
+    }
+    if (const auto text = options.Get("duration")) {
+        const auto seconds = ParseSeconds(*text);
+        if (!seconds) return options.Usage("--duration needs a number of seconds above 0");
+        s.limits.duration = AtLeastANanosecond(*seconds);
+        s.repeated = true;
+    }
+    if (!s.repeated) s.limits.count = 1;
+    if (options.Has("simulate") && options.Has("bench")) return options.Usage("--simulate and --bench exclude each other");
+    return std::nullopt;
+}
+
+// The output file, closed when it goes.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens --output (nullptr and a message when it cannot be written).  An
+// appended CSV gets its header only when empty, and must have this log's.
+OutputFile OpenOutput(const ReadSettings& s, const LogColumns& columns, bool& header, std::optional<int>& failure) {
+    header = true;
+    if (s.append && s.format == Format::Csv) {
+        std::ifstream existing(*s.output);
+        std::string first;
+        if (existing && std::getline(existing, first)) {
+            if (first != CsvHeader(columns)) {
+                failure = UsageError("read", *s.output + " holds a log of other columns (" + first +
+                                                 "): append to a log of the same channels, with or without --raw alike");
+                return nullptr;
+            }
+            header = false;
+        }
+    }
+    OutputFile file(std::fopen(s.output->c_str(), s.append ? "a" : "w"));
+    if (!file) {
+        std::fprintf(stderr, "pelmora read: cannot write %s: %s\n", s.output->c_str(), std::strerror(errno));
+        failure = ExitFailed;
+    }
+    return file;
+}
+
+// The single table of a read.
+int PrintTable(std::FILE* out, BoardSampler& sampler, const LogColumns& columns) {
+    const Reading reading = sampler.TakeForTable();
+    std::fprintf(out, "channel  sensor type  raw count        value\n");
+    for (std::size_t i = 0; i < columns.channels.size(); ++i) {
+        const int16_t ch = columns.channels[i];
+        std::fprintf(out, "%7d  %11d  %9d  %11.6f\n", ch, sampler.SensorTypes()[static_cast<std::size_t>(ch)],
+                     reading.raw[i], reading.values[i]);
+    }
+    if (reading.faults != 0) {
+        std::fprintf(out, "fault flags %s: %s\n%s", FaultWordText(reading.faults).c_str(),
+                     FaultNames(reading.faults).c_str(), FaultAdvice(reading.faults).c_str());
+    }
+    return reading.faults == 0 ? ExitOk : ExitFailed;
+}
+
+std::unique_ptr<LogWriter> WriterFor(const ReadSettings& s, const BoardChoice& board, std::FILE* out,
+                                     const LogColumns& columns, bool header) {
+    switch (s.format) {
+        case Format::Csv: return MakeCsvLog(out, columns, header);
+        case Format::JsonLines: return MakeJsonLinesLog(out, columns);
+        case Format::Table: break;
+    }
+    if (!s.output && IsTerminal(out)) {
+        LiveViewSetup setup;
+        setup.title = "type ";
+        setup.title += std::to_string(board.type->typeCode);
+        setup.title += " at ";
+        setup.title += FormatAddress(board.type->kind, board.address);
+        setup.title += ", slot ";
+        setup.title += std::to_string(board.slot);
+        setup.interval = s.limits.interval;
+        setup.unicode = TerminalShowsUtf8();
+        setup.lines = TerminalLines(out);
+        return MakeLiveView(out, columns, setup);
+    }
+    return MakeRowsLog(out, columns);
 }
 
 }  // namespace
 
 int RunRead(const Args& args) {
-    const Options options(args, {"type", "address", "slot", "channel", "sensor-type", "watch", "bench"},
-                          {"help", "no-reset", "simulate"});
-    if (options.Has("help")) {
-        std::printf("%s%s%s\nboard types:\n%s", Help, SimulateHelp, HelpEnd, TypeListText().c_str());
-        return ExitOk;
-    }
-    if (!options.Ok()) return UsageError("read", options.Error());
-    if (!options.Positional().empty()) return UsageError("read", "unexpected '" + options.Positional()[0] + "'");
-    BoardChoice choice;
-    std::string error;
-    if (!ParseBoardChoice(options, choice, error)) return UsageError("read", error);
-    const int16_t boardChannels = choice.type->channelCount;
+    Options options("read", Usage, Description);
+    DeclareOptions(options);
+    if (const auto done = options.Parse(args)) return *done;
+    ReadSettings s;
+    if (const auto bad = Settle(options, s)) return *bad;
+    const BoardChoice& choice = s.choice;
+    const LogColumns columns{choice.slot, choice.type->typeCode, s.channels, s.raw};
 
-    ReadPlan plan{choice.slot, 0, boardChannels, std::vector<int16_t>(static_cast<std::size_t>(boardChannels), 2)};
-    if (const auto text = options.Get("channel")) {
-        const auto ch = ParseInteger(*text);
-        if (!ch || *ch < 0 || *ch >= boardChannels) {
-            return UsageError("read", "channel '" + *text + "' is outside 0 to " + std::to_string(boardChannels - 1) +
-                                          " for type " + std::to_string(choice.type->typeCode));
-        }
-        plan.firstChannel = static_cast<int16_t>(*ch);
-        plan.channelCount = 1;
-    }
-    std::optional<int16_t> sensorType;
-    if (const auto text = options.Get("sensor-type")) {
-        const auto type = ParseInteger(*text);
-        if (!type || !IsSensorType(static_cast<int32_t>(*type)) ||
-            (*choice.type->sensorCodes)[static_cast<std::size_t>(*type)] == Unsupported) {
-            return UsageError("read", "sensor type '" + *text + "' is not one that type " +
-                                          std::to_string(choice.type->typeCode) + " supports (0 to 43, see the docs)");
-        }
-        sensorType = static_cast<int16_t>(*type);
-    }
-    double watchSeconds = 0.0;
-    if (const auto text = options.Get("watch")) {
-        char* end = nullptr;
-        watchSeconds = std::strtod(text->c_str(), &end);
-        if (end == text->c_str() || *end != '\0' || !(watchSeconds > 0.0) || watchSeconds > 86400.0) {
-            return UsageError("read", "--watch needs a number of seconds above 0");
-        }
-    }
+    const bool log = s.repeated || s.format != Format::Table;
 
-    if (options.Has("simulate") && options.Has("bench")) return UsageError("read", "--simulate and --bench exclude each other");
     bool failed = false;
-    const auto bench = StartSimulation(options, choice, "read", failed);
+    BoardChoice attached = choice;
+    const auto bench = StartSimulation(options, attached, "read", failed);
     if (failed) return ExitFailed;
-    if (!AttachBoard(choice)) return ExitFailed;
-    if (!options.Has("no-reset")) ResetBoard(choice.slot);
-    if (sensorType) {
-        for (int16_t i = 0; i < plan.channelCount; ++i) {
-            const auto ch = static_cast<int16_t>(plan.firstChannel + i);
-            SetSensorType(choice.slot, ch, *sensorType);
-            plan.sensorTypes[static_cast<std::size_t>(ch)] = *sensorType;
+    const int32_t result = Attach(attached);
+    if (result != 1) {
+        // Never into a CSV or JSON Lines log on stdout.
+        std::fputs(AttachFailureText(attached, result).c_str(), log ? stderr : stdout);
+        return ExitFailed;
+    }
+    if (s.reset) ResetBoard(choice.slot);
+    std::vector<int16_t> sensorTypes(static_cast<std::size_t>(choice.type->channelCount), DefaultSensorType);
+    if (s.sensorType) {
+        for (int16_t ch : s.channels) {
+            SetSensorType(choice.slot, ch, *s.sensorType);
+            sensorTypes[static_cast<std::size_t>(ch)] = *s.sensorType;
         }
     }
+    BoardSampler sampler(columns, choice.type->channelCount, sensorTypes);
 
-    uint32_t faults = ReadOnce(plan, boardChannels);
-    if (watchSeconds > 0.0) {
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
-        while (!interrupted) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(watchSeconds);
-            while (!interrupted && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (interrupted) break;
-            std::printf("\n");
-            faults |= ReadOnce(plan, boardChannels);
-            std::fflush(stdout);
-        }
+    // Opened once the board is there: a board that does not attach leaves
+    // an existing log as it was.
+    OutputFile file;
+    bool header = true;
+    if (s.output) {
+        std::optional<int> failure;
+        file = OpenOutput(s, columns, header, failure);
+        if (!file) return *failure;
     }
-    return faults == 0 ? ExitOk : ExitFailed;
+    std::FILE* out = file ? file.get() : stdout;
+    if (!log) return PrintTable(out, sampler, columns);
+
+    CatchStopSignals();
+    KeepRunningOnClosedPipe();
+    const std::unique_ptr<LogWriter> writer = WriterFor(s, attached, out, columns, header);
+    SteadyLogClock clock;
+    const LogSummary summary = RunLog(s.limits, clock, StopRequested, [&] { return sampler.Take(); }, *writer);
+    const int writeError = errno;
+    const bool closed = !file || std::fclose(file.release()) == 0;
+    std::fprintf(stderr, "pelmora read: %s\n", SummaryText(summary).c_str());
+    if (summary.outputFailed || !closed) {
+        if (writeError != EPIPE) std::fprintf(stderr, "pelmora read: writing the log failed: %s\n", std::strerror(writeError));
+        return ExitFailed;
+    }
+    return summary.faulted == 0 ? ExitOk : ExitFailed;
 }
 
 }  // namespace pelmora::tool

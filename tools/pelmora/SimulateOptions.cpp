@@ -7,12 +7,18 @@
 
 namespace pelmora::tool {
 
-const char* const SimulateHelp =
-    "  --simulate      place a simulated board of that type at that address first\n"
-    "                  (for network types: start a simulated unit there)\n"
-    "  --bench FILE    simulate the bench of a bench file instead (see\n"
-    "                  docs/bench-files.md); its units are served on their own\n"
-    "                  loopback addresses\n";
+void AddSimulateOptions(Options& options) {
+    const char* const group = "simulated boards";
+    options.Flag("simulate",
+                 "place a simulated board of that type at that address first\n"
+                 "(for network types: start a simulated unit there)",
+                 group);
+    options.Value("bench", "FILE",
+                  "simulate the bench of a bench file instead (see\n"
+                  "docs/bench-files.md); its units are served on their own\n"
+                  "loopback addresses",
+                  group);
+}
 
 std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardChoice& choice, const std::string& command,
                                                 bool& failed) {

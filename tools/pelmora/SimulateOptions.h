@@ -1,4 +1,4 @@
-// The --simulate and --bench FILE options of read and info: the simulated
+// The --simulate and --bench FILE options of read, info and doctor: the simulated
 // bench to start before the board is attached, if any.
 #pragma once
 
@@ -11,8 +11,8 @@
 
 namespace pelmora::tool {
 
-// The help lines of both options.
-extern const char* const SimulateHelp;
+// Declares --simulate and --bench FILE in the group "simulated boards".
+void AddSimulateOptions(Options& options);
 
 // Starts the bench the options ask for (nullptr when they ask for none).
 // With --simulate a network type's choice gets the address its unit is

@@ -1,7 +1,6 @@
 // pelmora unit: simulated IoNet units in the foreground, for other
 // programs (and the Windows DLL under Wine) to talk to.
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -10,28 +9,22 @@
 #include "Describe.h"
 #include "Options.h"
 #include "SimulatedBench.h"
+#include "StopSignal.h"
 #include "ionet/LoopbackBinding.h"
 
 namespace pelmora::tool {
 
 namespace {
 
-const char* const Help =
+const char* const Usage =
     "usage: pelmora unit [--listen ADDRESS] [--type 430|431] [--quiet]\n"
-    "       pelmora unit --bench FILE [--quiet]\n"
-    "\n"
+    "       pelmora unit --bench FILE [--quiet]\n";
+const char* const Description =
     "Serves a simulated IoNet unit on UDP port 4300 of ADDRESS (a loopback\n"
     "address, default 127.0.0.2) until interrupted, printing each request it\n"
     "runs.  Its modules read the same pattern of counts as the demo's boards.\n"
     "Attach it from another program with SetBoardAttr(index, type,\n"
-    "InetAtoN(\"127.0.0.2\")), or 'pelmora read --type 431 --address 127.0.0.2'.\n"
-    "  --bench FILE  serve every unit of a bench file (see docs/bench-files.md)\n"
-    "                on its own address, with its signals and faults; units at\n"
-    "                addresses outside 127.0.0.0/8 are not served (the\n"
-    "                simulated library serves those in-process)\n";
-
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void OnUnitSignal(int) { interrupted = 1; }
+    "InetAtoN(\"127.0.0.2\")), or 'pelmora read --type 431 --address 127.0.0.2'.\n";
 
 // The bench of the command line: a file's, or one unit.
 std::optional<sim::BenchSpec> BenchOf(const Options& options, int& exitCode) {
@@ -73,13 +66,17 @@ std::optional<sim::BenchSpec> BenchOf(const Options& options, int& exitCode) {
 }  // namespace
 
 int RunUnit(const Args& args) {
-    const Options options(args, {"listen", "type", "bench"}, {"help", "quiet"});
-    if (options.Has("help")) {
-        std::fputs(Help, stdout);
-        return ExitOk;
-    }
-    if (!options.Ok()) return UsageError("unit", options.Error());
-    if (!options.Positional().empty()) return UsageError("unit", "unexpected '" + options.Positional()[0] + "'");
+    Options options("unit", Usage, Description);
+    options.Value("listen", "ADDRESS", "the loopback address to serve (default 127.0.0.2)");
+    options.Value("type", "430|431", "the unit's type (default 431, two modules)");
+    options.Value("bench", "FILE",
+                  "serve every unit of a bench file (see docs/bench-files.md)\n"
+                  "on its own address, with its signals and faults; units at\n"
+                  "addresses outside 127.0.0.0/8 are not served (the\n"
+                  "simulated library serves those in-process)");
+    options.Flag("quiet", "do not print the requests");
+    if (const auto done = options.Parse(args)) return *done;
+    if (!options.Positional().empty()) return options.Usage("unexpected '" + options.Positional()[0] + "'");
     int exitCode = ExitOk;
     const std::optional<sim::BenchSpec> spec = BenchOf(options, exitCode);
     if (!spec) return exitCode;
@@ -106,10 +103,9 @@ int RunUnit(const Args& args) {
     }
     if (servers.empty()) return ExitFailed;
     std::fflush(stdout);
-    std::signal(SIGINT, OnUnitSignal);
-    std::signal(SIGTERM, OnUnitSignal);
+    CatchStopSignals();
     const bool quiet = options.Has("quiet");
-    while (interrupted == 0) {
+    while (!StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (sim::IoNetUnitServer* server : servers) {
             for (const sim::LoggedRequest& request : server->TakeRequests()) {

@@ -15,11 +15,13 @@ const char* const Usage =
     "\n"
     "commands:\n"
     "  demo     attach one simulated board of every kind (or a bench file's) and print what it reads\n"
-    "  read     attach a board and print its channels (--simulate or --bench FILE for a simulated one)\n"
+    "  read     attach a board and print or log its channels (CSV, JSON Lines, a live view;\n"
+    "           --simulate or --bench FILE for a simulated one)\n"
     "  info     identity, version, status and fault flags of a board, or why it did not attach\n"
     "  ping     ICMP echo probe of a network unit's address\n"
     "  unit     serve a simulated IoNet unit (or a bench file's units) until interrupted\n"
     "  bench    check a bench file and show what it sets up\n"
+    "  doctor   what a problem report needs: library, loader, driver, raw sockets, benches, boards\n"
     "\n"
     "Run 'pelmora <command> --help' for the options of a command.\n";
 
@@ -32,16 +34,6 @@ struct LoadedLibrary {
 };
 
 }  // namespace
-
-namespace pelmora::tool {
-
-int UsageError(const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "pelmora %s: %s\n(see 'pelmora %s --help')\n", command.c_str(), message.c_str(),
-                 command.c_str());
-    return ExitUsage;
-}
-
-}  // namespace pelmora::tool
 
 int main(int argc, char** argv) {
     using namespace pelmora::tool;
@@ -59,6 +51,7 @@ int main(int argc, char** argv) {
     if (command == "ping") return RunPing(args);
     if (command == "unit") return RunUnit(args);
     if (command == "bench") return RunBench(args);
+    if (command == "doctor") return RunDoctor(args);
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", command.c_str(), Usage);
     return ExitUsage;
 }

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# info --json, ping --json and doctor (text and --json), parsed with
+# Python's json module (Debian's /usr/bin/python3).
+source "$(dirname "$0")/common.sh"
+tool=$1
+library_dir=$(cd "$(dirname "$2")" && pwd)  # where the build's libpelmora.so.1 is
+example="$(dirname "$0")/../../docs/examples/bench.toml"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# json NAME EXPECTED_EXIT PYTHON_CHECK -- command...: runs the command,
+# checks its exit code, parses its stdout as one JSON object `o` and runs
+# the check on it (with os, struct and sys; the environment has ADDRESS
+# and LIBRARY_DIR).
+json() {
+  local name=$1 code=$2 checks=$3
+  shift 4
+  "$@" >"$dir/out.json" 2>"$dir/err.txt"
+  local status=$?
+  if [ "$status" -ne "$code" ]; then
+    echo "FAIL: $name: exit $status, expected $code"; cat "$dir/out.json" "$dir/err.txt" | head -20
+    failures=$((failures + 1))
+    return
+  fi
+  if out=$("$py" -c "import json, os, struct, sys; o = json.load(open(sys.argv[1])); $checks" "$dir/out.json" 2>&1); then
+    echo "ok: $name"
+  else
+    echo "FAIL: $name"; echo "$out" | tail -5; head -40 "$dir/out.json"
+    failures=$((failures + 1))
+  fi
+}
+
+address=$(free_loopback)
+export ADDRESS=$address LIBRARY_DIR=$library_dir
+json "info --json of a simulated unit" 0 '
+assert list(o) == ["type", "kind", "channels", "slot", "attached", "attach_result", "address", "firmware_version",
+                   "product_id", "unit_version", "status_flags", "status", "fault_flags", "faults", "advice"], list(o)
+assert (o["type"], o["kind"], o["channels"], o["slot"]) == (431, "IoNet", 16, 4)
+assert o["attached"] is True and o["attach_result"] == 1
+assert o["address"] == os.environ["ADDRESS"] and o["firmware_version"] == 0x123 and o["product_id"] == 431
+assert o["unit_version"] == 0x100
+assert o["status_flags"] & 0x80 and "ready" in o["status"]
+assert o["fault_flags"] == 0 and o["faults"] == [] and o["advice"] == []
+' -- "$tool" info --type 431 --address "$address" --slot 4 --simulate --json
+
+json "info --json of a board that does not attach" 1 '
+assert o["attached"] is False and o["attach_result"] == 0
+assert o["fault_flags"] == 8 and o["faults"] == ["OpenFault"]
+assert o["advice"][0]["flag"] == "OpenFault" and "kernel driver" in o["advice"][0]["advice"]
+' -- "$tool" info --type 213 --address 0x300 --json
+json "info --json: a reset board with its status" 0 '
+assert o["type"] == 541 and o["fault_flags"] == 0 and o["status_flags"] == 0x80 and o["status"] == ["ready"]
+' -- "$tool" info --type 541 --address 0x340 --simulate --reset --json
+
+# ping --json: the probe's answer; raw sockets may or may not be allowed here.
+"$tool" ping 127.0.0.1 --json >"$dir/ping.json"
+ping_status=$?
+json "ping --json" "$ping_status" '
+assert list(o) == ["address", "probe_result", "answered", "meaning"], list(o)
+assert o["address"] == "127.0.0.1"
+assert o["answered"] == (o["probe_result"] == 0)
+assert o["probe_result"] in (0, 3, 6), o
+' -- "$tool" ping 127.0.0.1 --json
+raw_allowed=$("$py" -c 'import json,sys; print(json.load(open(sys.argv[1]))["probe_result"] != 3)' "$dir/ping.json")
+
+# doctor without a bench or a board.
+expect 0 "  library         Pelmora 1.0.0, built into this tool" -- "$tool" doctor
+expect 0 "  kernel driver   none: " -- "$tool" doctor
+expect 0 "boards: none asked about" -- "$tool" doctor
+json "doctor --json: the machine's facts" 0 "
+assert list(o) == ['library_version', 'shared_library', 'bits', 'kernel_driver', 'raw_sockets', 'bench', 'boards'], list(o)
+assert o['library_version'] == '1.0.0'
+assert o['bits'] == struct.calcsize('P') * 8
+assert o['kernel_driver']['reachable'] is False and 'OpenFault' in o['kernel_driver']['why']
+assert o['raw_sockets']['allowed'] == $raw_allowed  # as the probe itself found
+assert o['bench'] == {'PELMORA_BENCH': None, 'option': None}
+assert o['boards'] == []
+lib = o['shared_library']
+assert lib['name'] == 'libpelmora.so.1'
+assert lib['path'] is not None or lib['error'], lib
+" -- env -u PELMORA_BENCH -u LD_LIBRARY_PATH "$tool" doctor --json
+
+# The shared library the loader finds: the build's, through LD_LIBRARY_PATH.
+json "doctor --json: the loader finds the library of LD_LIBRARY_PATH" 0 "
+lib = o['shared_library']
+assert lib['path'] == os.path.join(os.environ['LIBRARY_DIR'], 'libpelmora.so.1'), lib
+assert lib['file'] == os.path.realpath(lib['path']) and lib['file'].endswith('libpelmora.so.1.0.0'), lib
+" -- env LD_LIBRARY_PATH="$library_dir" "$tool" doctor --json
+expect 0 "  shared library  libpelmora.so.1: $library_dir/libpelmora.so.1" -- env LD_LIBRARY_PATH="$library_dir" "$tool" doctor
+
+# With a bench: every board and unit of it, attached; PELMORA_BENCH checked.
+sed "s/127\.0\.0\.2/$address/" "$example" >"$dir/bench.toml"
+printf '[[board]]\ntype = 213\nadress = 0x300\n' >"$dir/bad.toml"
+json "doctor --json --bench: every board of the bench" 0 "
+b = o['boards']
+assert [(x['slot'], x['type']) for x in b] == [(0, 213), (1, 321), (2, 541), (3, 431)], b
+assert all(x['attached'] and x['fault_flags'] == 0 and x['faults'] == [] for x in b), b
+assert b[1]['what'] == 'PCI card, found by scanning' and b[1]['address'] == '0 (scan)' and b[1]['board_address'] == '1:4', b[1]
+assert o['bench']['option']['good'] is True and o['bench']['option']['boards'] == 3 and o['bench']['option']['units'] == 1
+env = o['bench']['PELMORA_BENCH']
+assert env['good'] is False and len(env['problems']) == 2 and 'adress' in ' '.join(env['problems']), env
+" -- env PELMORA_BENCH="$dir/bad.toml" "$tool" doctor --json --bench "$dir/bench.toml"
+expect 0 "  slot 3: type 431 (network unit with two modules) at $address: attached at $address (SetBoardAttr gave 1); fault flags 0x00: none" \
+  -- "$tool" doctor --bench "$dir/bench.toml"
+expect 0 "  PELMORA_BENCH   $dir/bad.toml: bad, 2 problems:" -- env PELMORA_BENCH="$dir/bad.toml" "$tool" doctor
+expect 0 "  --bench         $dir/bad.toml: bad, 2 problems:" -- "$tool" doctor --bench "$dir/bad.toml"
+
+# A board named: real (no driver here), simulated, and one the bench lacks.
+json "doctor --json --type: no kernel driver" 0 "
+(b,) = o['boards']
+assert b['attached'] is False and b['attach_result'] == 0 and b['faults'] == ['OpenFault'], b
+assert b['advice'][0]['flag'] == 'OpenFault'
+" -- "$tool" doctor --json --type 213 --address 0x300
+json "doctor --json --reset: nothing at that port of the bench" 0 "
+(b,) = o['boards']
+assert b['attached'] is True and b['fault_flags'] == 0x05 and b['faults'] == ['ReplyFault', 'ResetFault'], b
+assert [a['flag'] for a in b['advice']] == ['ReplyFault', 'ResetFault']
+" -- "$tool" doctor --json --type 213 --address 0x310 --bench "$dir/bench.toml" --reset
+printf '[driver]\ninstalled = false\n[[board]]\ntype = 213\naddress = 0x300\n' >"$dir/nodriver.toml"
+expect 0 "    OpenFault: the transport did not open" -- "$tool" doctor --bench "$dir/nodriver.toml"
+expect 0 "  slot 0: type 214 (port) at 0x300: attached at 0x300 (SetBoardAttr gave 1); fault flags 0x00: none" -- "$tool" doctor --type 214 --address 0x300 --simulate --reset
+expect 2 "--simulate needs --type and --address" -- "$tool" doctor --simulate
+expect 2 "--type and --address are required" -- "$tool" doctor --type 213
+expect 2 "unknown option --bogus" -- "$tool" doctor --bogus
+finish

@@ -1,0 +1,42 @@
+#include "BenchBoards.h"
+
+namespace pelmora::tool {
+
+std::vector<AttachableBoard> AttachableBoards(SimulatedBench& simulated) {
+    sim::Bench& bench = simulated.Bench();
+    std::vector<AttachableBoard> out;
+    for (std::size_t i = 0; i < bench.BoardCount(); ++i) {
+        sim::BenchBoard& board = bench.Board(i);
+        const sim::BoardSpec& spec = board.Spec();
+        AttachableBoard entry{spec.type, board.AttachAddress(), "", &spec.firmware, {&board.Firmware()}, ""};
+        switch (board.Kind()) {
+            case sim::BenchKind::Port:
+                entry.what = board.Firmware().ChannelCount() == 32 ? "32-channel port board" : "port board";
+                break;
+            case sim::BenchKind::Alternate: entry.what = "alternate-command-set board"; break;
+            case sim::BenchKind::Pci: {
+                // The only card of its type is found by scanning, as an
+                // application would; of several, each is taken at its place.
+                int sameType = 0;
+                for (const sim::BoardSpec& other : bench.Spec().boards) sameType += other.type == spec.type ? 1 : 0;
+                entry.what = sameType == 1 ? "PCI card, found by scanning" : "PCI card at its bus and slot";
+                if (sameType == 1) entry.address = 0;
+                break;
+            }
+            case sim::BenchKind::Unit: break;
+        }
+        out.push_back(std::move(entry));
+    }
+    for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
+        sim::BenchUnit& unit = bench.Unit(i);
+        const SimulatedBench::ServedUnit& served = simulated.Units()[i];
+        AttachableBoard entry{unit.Spec().type, served.address,
+                       unit.ModuleCount() == 2 ? "network unit with two modules" : "network unit with one module",
+                       &unit.Spec().firmware, {}, served.problem};
+        for (int m = 0; m < unit.ModuleCount(); ++m) entry.modules.push_back(&unit.Module(m));
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+}  // namespace pelmora::tool

@@ -1,0 +1,30 @@
+// POSIX half of the loader question: dlopen with the loader's own search,
+// then dlinfo for the path of what it opened.
+#include <climits>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+
+#include "LoaderSearch.h"
+
+namespace pelmora::tool {
+
+LoaderAnswer FindSharedLibrary(const std::string& name) {
+    LoaderAnswer answer;
+    void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* error = dlerror();
+        answer.error = error != nullptr ? error : "not found";
+        return answer;
+    }
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
+        answer.path = map->l_name;
+        char resolved[PATH_MAX];
+        if (realpath(map->l_name, resolved) != nullptr) answer.file = resolved;
+    }
+    dlclose(handle);
+    return answer;
+}
+
+}  // namespace pelmora::tool
