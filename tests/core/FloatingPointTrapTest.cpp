@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -74,11 +75,14 @@ TEST(FloatingPointTraps, EveryExponentAndSignDecodesWithoutATrap) {
 }
 
 // The check itself: an operation that does raise one is caught.
-TEST(FloatingPointTraps, AnInvalidComparisonIsCaught) {
-    volatile double nan = hostile::Doubles[0].value;
+// (An ordered comparison with a NaN raises it where the compiler uses a
+// signalling compare, as GCC does; clang's quiet compare does not, so the
+// invalid operation here is the square root of -1, the same on both.)
+TEST(FloatingPointTraps, AnInvalidOperationAndADivisionByZeroAreCaught) {
+    volatile double minusOne = -1.0;
     EXPECT_FALSE(RunsWithoutFpTrap([&] {
-        volatile bool greater = nan > 1.0;  // an ordered comparison with a NaN
-        (void)greater;
+        volatile double root = std::sqrt(minusOne);
+        (void)root;
     }));
     volatile double zero = 0.0;
     EXPECT_FALSE(RunsWithoutFpTrap([&] {
