@@ -1,11 +1,11 @@
 // A simulated bench built from a BenchSpec: the simulated kernel driver
 // (installed or not) with every port board, alternate-set board and PCI
-// card of the spec on its bus, and the network units with their modules,
-// processors and datagram faults.  Signals and timed faults follow the
-// time source the bench is given (t = its milliseconds / 1000).
+// card the bench describes on its bus, and the network units with their
+// modules, processors and datagram faults.  Signals and timed faults
+// follow the time source the bench is given (t = its milliseconds / 1000).
 //
-// Where the spec puts nothing, the bench behaves as an empty bus would: a
-// port there reads 0xFF (a port board attached there fails its reset), a
+// Where the description puts nothing, the bench behaves as an empty bus
+// would: a port there reads 0xFF (a port board attached there fails its reset), a
 // PCI place holds no card (not found), and an address holds no unit (the
 // unit is silent: HasUnit is false, OnDatagram says Silent, Serve says
 // not known).
@@ -47,7 +47,7 @@ public:
     // The simulated kernel driver, for the platform (BenchPlatform::UseDriver).
     SimDriver& Driver() { return driver; }
 
-    // The local-bus boards and the units, in the order of the spec.
+    // The local-bus boards and the units, in the order of the description.
     std::size_t BoardCount() const { return boards.size(); }
     BenchBoard& Board(std::size_t i) { return *boards.at(i); }
     std::size_t UnitCount() const { return units.size(); }
