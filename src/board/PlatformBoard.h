@@ -21,9 +21,6 @@ public:
     void SleepMs(uint32_t ms) override { onPlatform.SleepMs(ms); }
     double Now() override { return onPlatform.Now(); }
 
-protected:
-    platform::Platform& Host() { return onPlatform; }
-
 private:
     platform::Platform& onPlatform;
 };

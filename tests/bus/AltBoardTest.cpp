@@ -16,17 +16,7 @@ constexpr uint32_t Base = 0x280;
 class AltBoards : public BusBench {
 protected:
     // Each call places a new board at a range of its own.
-    sim::BoardFirmware& Attached(int16_t type) {
-        const uint32_t base = Base + 0x10 * boardsPlaced++;
-        sim::BoardFirmware& fw = AddPortBoard(type, base);
-        EXPECT_EQ(SetBoardAttr(0, type, base), 1);
-        ResetBoard(0);
-        EXPECT_EQ(GetFaultFlags(0), 0u);
-        fw.ClearLog();
-        driver.ResetCounts();
-        return fw;
-    }
-    static const ChannelRecord& Record(int16_t channel) { return SlotBoard(0).Channel(channel); }
+    sim::BoardFirmware& Attached(int16_t type) { return AttachedPortBoard(type, Base + 0x10 * boardsPlaced++); }
     // The zero reading the board of slot 0 holds shows in the span's gain:
     // channel 1, set to the gage type (gain 28 x 10000), reads `raw` and
     // takes the span 2000, so G = 2000 / (raw - zero) x 280000.  A zero of z

@@ -80,6 +80,20 @@ protected:
         }
     }
 
+    // A port or alternate-set board of `type` at `base`, attached to slot 0
+    // and reset, with its command log and the driver's counts cleared.
+    sim::BoardFirmware& AttachedPortBoard(int16_t type, uint32_t base) {
+        sim::BoardFirmware& fw = AddPortBoard(type, base);
+        EXPECT_EQ(SetBoardAttr(0, type, base), 1);
+        ResetBoard(0);
+        EXPECT_EQ(GetFaultFlags(0), 0u);
+        fw.ClearLog();
+        driver.ResetCounts();
+        return fw;
+    }
+    // The channel record of slot 0's board.
+    static const ChannelRecord& Record(int16_t channel) { return SlotBoard(0).Channel(channel); }
+
     // The board object in a slot, for the transport steps no export reaches.
     static Board& SlotBoard(int index) { return *TheBoardTable().At(index); }
 

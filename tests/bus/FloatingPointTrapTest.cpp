@@ -28,16 +28,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class FloatingPointTraps : public BusBench {
 protected:
-    sim::BoardFirmware& Attached(int16_t type) {
-        const uint32_t base = Base + 0x10 * boardsPlaced++;
-        sim::BoardFirmware& fw = AddPortBoard(type, base);
-        EXPECT_EQ(SetBoardAttr(0, type, base), 1);
-        ResetBoard(0);
-        EXPECT_EQ(GetFaultFlags(0), 0u);
-        fw.ClearLog();
-        return fw;
-    }
-    static const ChannelRecord& Record(int16_t channel) { return SlotBoard(0).Channel(channel); }
+    sim::BoardFirmware& Attached(int16_t type) { return AttachedPortBoard(type, Base + 0x10 * boardsPlaced++); }
 
 private:
     uint32_t boardsPlaced = 0;

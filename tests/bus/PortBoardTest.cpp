@@ -17,15 +17,7 @@ class PortBoards : public BusBench {
 protected:
     // A board of `type` at `base` in slot 0, attached and reset, with the
     // bench's logs cleared.
-    sim::BoardFirmware& Attached(int16_t type, uint32_t base = Base) {
-        sim::BoardFirmware& fw = AddPortBoard(type, base);
-        EXPECT_EQ(SetBoardAttr(0, type, base), 1);
-        ResetBoard(0);
-        EXPECT_EQ(GetFaultFlags(0), 0u);
-        fw.ClearLog();
-        driver.ResetCounts();
-        return fw;
-    }
+    sim::BoardFirmware& Attached(int16_t type, uint32_t base = Base) { return AttachedPortBoard(type, base); }
 };
 
 class PortTypes : public PortBoards, public ::testing::WithParamInterface<int16_t> {};
