@@ -2,8 +2,8 @@
 
 namespace pelmora::sim {
 
-Bench::Bench(const BenchSpec& benchSpec, TimeSource now) : spec(benchSpec), clock(std::move(now)) {
-    for (const BoardSpec& b : spec.boards) {
+Bench::Bench(const BenchConfig& benchConfig, TimeSource now) : config(benchConfig), clock(std::move(now)) {
+    for (const BoardConfig& b : config.boards) {
         BenchBoard& board = *boards.emplace_back(std::make_unique<BenchBoard>(b, clock));
         if (board.Card() != nullptr) {
             driver.PlaceCard(*board.Card());
@@ -11,15 +11,15 @@ Bench::Bench(const BenchSpec& benchSpec, TimeSource now) : spec(benchSpec), cloc
             driver.PlacePortBoard(b.address, board.Firmware());
         }
     }
-    for (const UnitSpec& u : spec.units) units.push_back(std::make_unique<BenchUnit>(u, clock));
-    driver.SetInstalled(spec.driver.installed);
-    driver.RefuseTransfers(spec.driver.refuseTransfers);
-    driver.RefuseRegistrations(spec.driver.refuseRegistrations);
+    for (const UnitConfig& u : config.units) units.push_back(std::make_unique<BenchUnit>(u, clock));
+    driver.SetInstalled(config.driver.installed);
+    driver.RefuseTransfers(config.driver.refuseTransfers);
+    driver.RefuseRegistrations(config.driver.refuseRegistrations);
     driver.SetRegistrationFilter([this](const RegisteredRange& range) { return RefusesRegistration(range); });
 }
 
-Bench::Bench(const BenchSpec& benchSpec, platform::Platform& platform)
-    : Bench(benchSpec, [&platform] { return platform.NowMs(); }) {}
+Bench::Bench(const BenchConfig& benchConfig, platform::Platform& platform)
+    : Bench(benchConfig, [&platform] { return platform.NowMs(); }) {}
 
 Bench::~Bench() { driver.SetRegistrationFilter({}); }
 

@@ -1,4 +1,4 @@
-// A simulated bench built from a BenchSpec: the simulated kernel driver
+// A simulated bench built from a BenchConfig: the simulated kernel driver
 // (installed or not) with every port board, alternate-set board and PCI
 // card the bench describes on its bus, and the network units with their
 // modules, processors and datagram faults.  Signals and timed faults
@@ -23,7 +23,7 @@
 
 #include "bench/BenchBoard.h"
 #include "bench/BenchClock.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "bench/BenchUnit.h"
 #include "driver/SimDriver.h"
 #include "ionet/UnitAction.h"
@@ -33,14 +33,14 @@ namespace pelmora::sim {
 
 class Bench {
 public:
-    Bench(const BenchSpec& spec, TimeSource now);
+    Bench(const BenchConfig& config, TimeSource now);
     // On the platform's clock (its NowMs).
-    Bench(const BenchSpec& spec, platform::Platform& platform);
+    Bench(const BenchConfig& config, platform::Platform& platform);
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
-    const BenchSpec& Spec() const { return spec; }
+    const BenchConfig& Config() const { return config; }
     // Seconds on the bench's clock: the t of every signal and fault.
     double Seconds() const { return clock.Seconds(); }
 
@@ -66,7 +66,7 @@ public:
 private:
     bool RefusesRegistration(const RegisteredRange& range);
 
-    BenchSpec spec;
+    BenchConfig config;
     BenchClock clock;
     std::vector<std::unique_ptr<BenchBoard>> boards;
     std::vector<std::unique_ptr<BenchUnit>> units;

@@ -8,21 +8,21 @@ namespace {
 constexpr uint16_t FamilySubsystemVendor = 0x5A17;
 }
 
-BenchBoard::BenchBoard(const BoardSpec& board, const BenchClock& benchClock)
-    : spec(board),
+BenchBoard::BenchBoard(const BoardConfig& board, const BenchClock& benchClock)
+    : config(board),
       clock(benchClock),
       kind(KindOfType(board.type).value_or(BenchKind::Port)),
       firmware(std::make_unique<BoardFirmware>(board.type)) {
     if (kind == BenchKind::Pci) {
-        const PciCardLayout layout{spec.ioBase, spec.ioBase + PciBridgeOffset, spec.ioBase + PciMailboxOffset};
-        card = std::make_unique<SimPciCard>(PciLocation{spec.bus, spec.slot, spec.function}, *firmware, layout);
-        if (spec.subsystemVendor || spec.subsystemId) {
-            card->SetSubsystemIds(spec.subsystemVendor.value_or(FamilySubsystemVendor),
-                                  spec.subsystemId.value_or(static_cast<uint16_t>(spec.type)));
+        const PciCardLayout layout{config.ioBase, config.ioBase + PciBridgeOffset, config.ioBase + PciMailboxOffset};
+        card = std::make_unique<SimPciCard>(PciLocation{config.bus, config.slot, config.function}, *firmware, layout);
+        if (config.subsystemVendor || config.subsystemId) {
+            card->SetSubsystemIds(config.subsystemVendor.value_or(FamilySubsystemVendor),
+                                  config.subsystemId.value_or(static_cast<uint16_t>(config.type)));
         }
     }
-    setup = std::make_unique<BenchFirmware>(*firmware, spec.firmware, BenchFirmware::Place{}, clock);
-    for (const FaultSpec& f : spec.firmware.faults) {
+    setup = std::make_unique<BenchFirmware>(*firmware, config.firmware, BenchFirmware::Place{}, clock);
+    for (const FaultConfig& f : config.firmware.faults) {
         if (f.kind == FaultKind::RefuseRegistration) refusals.emplace_back(f);
     }
 }
@@ -30,12 +30,12 @@ BenchBoard::BenchBoard(const BoardSpec& board, const BenchClock& benchClock)
 BenchBoard::~BenchBoard() = default;
 
 uint32_t BenchBoard::AttachAddress() const {
-    return kind == BenchKind::Pci ? spec.bus << 16 | spec.slot : spec.address;
+    return kind == BenchKind::Pci ? config.bus << 16 | config.slot : config.address;
 }
 
 bool BenchBoard::Owns(uint32_t base) const {
-    if (kind != BenchKind::Pci) return base == spec.address;
-    return base == spec.ioBase || base == spec.ioBase + PciBridgeOffset || base == spec.ioBase + PciMailboxOffset;
+    if (kind != BenchKind::Pci) return base == config.address;
+    return base == config.ioBase || base == config.ioBase + PciBridgeOffset || base == config.ioBase + PciMailboxOffset;
 }
 
 bool BenchBoard::RefusesRegistration() {

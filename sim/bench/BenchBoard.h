@@ -9,7 +9,7 @@
 #include "bench/BenchBoardKinds.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchFirmware.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "bench/FaultWindow.h"
 #include "firmware/BoardFirmware.h"
 #include "pci/SimPciCard.h"
@@ -18,12 +18,12 @@ namespace pelmora::sim {
 
 class BenchBoard {
 public:
-    BenchBoard(const BoardSpec& spec, const BenchClock& clock);
+    BenchBoard(const BoardConfig& config, const BenchClock& clock);
     ~BenchBoard();
     BenchBoard(const BenchBoard&) = delete;
     BenchBoard& operator=(const BenchBoard&) = delete;
 
-    const BoardSpec& Spec() const { return spec; }
+    const BoardConfig& Config() const { return config; }
     BenchKind Kind() const { return kind; }
     BoardFirmware& Firmware() { return *firmware; }
     // The card of a PCI type, nullptr for boards on ports.
@@ -39,7 +39,7 @@ public:
     bool RefusesRegistration();
 
 private:
-    BoardSpec spec;
+    BoardConfig config;
     const BenchClock& clock;
     BenchKind kind;
     std::unique_ptr<BoardFirmware> firmware;

@@ -27,7 +27,7 @@ std::string Line(const SourcePlace& where) {
     return where.line > 0 ? " (line " + std::to_string(where.line) + ")" : "";
 }
 
-void DescribeFirmware(const FirmwareSpec& fw, int16_t type, bool unit, std::vector<std::string>& out) {
+void DescribeFirmware(const FirmwareConfig& fw, int16_t type, bool unit, std::vector<std::string>& out) {
     const int channels = ChannelsOfType(type);
     std::string identity = "  firmware " + Hex(static_cast<uint16_t>(fw.firmwareVersion), 4) + ", product " +
                            std::to_string(fw.productId.value_or(type)) + ", ambient";
@@ -54,20 +54,20 @@ void DescribeFirmware(const FirmwareSpec& fw, int16_t type, bool unit, std::vect
     if (fw.statusLowBits != 0) add("status low bits " + Hex(fw.statusLowBits, 1));
     if (fw.readyDelay != 0) add("ready delay " + std::to_string(fw.readyDelay) + " status reads");
     if (fw.replyDelay != 0) add("reply delay " + std::to_string(fw.replyDelay) + " status reads");
-    if (fw.resetDuration != FirmwareSpec{}.resetDuration) {
+    if (fw.resetDuration != FirmwareConfig{}.resetDuration) {
         add("reset lasts " + std::to_string(fw.resetDuration) + " status reads");
     }
     if (!settings.empty()) out.push_back("  settings: " + settings);
-    for (const FaultSpec& f : fw.faults) out.push_back("  fault: " + DescribeFault(f, unit) + Line(f.where));
+    for (const FaultConfig& f : fw.faults) out.push_back("  fault: " + DescribeFault(f, unit) + Line(f.where));
 }
 
 }  // namespace
 
-std::string DescribeSignal(const SignalSpec& s) {
+std::string DescribeSignal(const SignalConfig& s) {
     const std::string kind(SignalKindName(s.kind));
     switch (s.kind) {
-        case SignalSpec::Kind::Raw: return "raw " + std::to_string(s.raw);
-        case SignalSpec::Kind::Noise:
+        case SignalConfig::Kind::Raw: return "raw " + std::to_string(s.raw);
+        case SignalConfig::Kind::Noise:
             return kind + ", mean " + Num(s.mean) + ", sigma " + Num(s.sigma) + ", seed " + std::to_string(s.seed);
         default:
             return kind + ", offset " + Num(s.offset) + ", amplitude " + Num(s.amplitude) + ", period " + Num(s.period) +
@@ -75,7 +75,7 @@ std::string DescribeSignal(const SignalSpec& s) {
     }
 }
 
-std::string DescribeFault(const FaultSpec& f, bool unit) {
+std::string DescribeFault(const FaultConfig& f, bool unit) {
     const char* requests = unit ? " datagrams" : " commands";
     std::string out(FaultKindName(f.kind));
     if (f.kind == FaultKind::DelayReplies) out += " by " + Num(f.delay) + " s";
@@ -98,7 +98,7 @@ std::string DescribeFault(const FaultSpec& f, bool unit) {
     return out;
 }
 
-std::vector<std::string> DescribeBench(const BenchSpec& bench) {
+std::vector<std::string> DescribeBench(const BenchConfig& bench) {
     std::vector<std::string> out;
     out.push_back("bench " + bench.name + ": " + std::to_string(bench.boards.size()) + " local-bus boards, " +
                   std::to_string(bench.units.size()) + " network units");
@@ -106,7 +106,7 @@ std::vector<std::string> DescribeBench(const BenchSpec& bench) {
     if (bench.driver.refuseTransfers) driver += ", refuses every transfer";
     if (bench.driver.refuseRegistrations) driver += ", refuses every registration";
     out.push_back(driver);
-    for (const BoardSpec& b : bench.boards) {
+    for (const BoardConfig& b : bench.boards) {
         const BenchKind kind = KindOfType(b.type).value_or(BenchKind::Port);
         std::string head = "board type " + std::to_string(b.type) + " (" + KindName(kind) + ", " +
                            std::to_string(ChannelsOfType(b.type)) + " channels) ";
@@ -125,7 +125,7 @@ std::vector<std::string> DescribeBench(const BenchSpec& bench) {
         out.push_back(head + Line(b.where));
         DescribeFirmware(b.firmware, b.type, false, out);
     }
-    for (const UnitSpec& u : bench.units) {
+    for (const UnitConfig& u : bench.units) {
         out.push_back("unit type " + std::to_string(u.type) + " (network unit, " + std::to_string(ModulesOfType(u.type)) +
                       " modules, " + std::to_string(ChannelsOfType(u.type)) + " channels) at " + Ipv4Text(u.address) +
                       ", unit version " + Hex(u.version, 4) + Line(u.where));

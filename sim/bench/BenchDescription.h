@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 
-std::vector<std::string> DescribeBench(const BenchSpec& bench);
+std::vector<std::string> DescribeBench(const BenchConfig& bench);
 
 // "sine, offset 0, amplitude 8000, period 2 s, phase 0", "raw 1234".
-std::string DescribeSignal(const SignalSpec& signal);
+std::string DescribeSignal(const SignalConfig& signal);
 // "slow_reply from 2 s for 1 s", "silent after 10 datagrams, for good".
-std::string DescribeFault(const FaultSpec& fault, bool unit);
+std::string DescribeFault(const FaultConfig& fault, bool unit);
 
 }  // namespace pelmora::sim

@@ -16,38 +16,38 @@ FirmwareFault ProcessorFault(FaultKind kind) {
     }
 }
 
-BenchFirmware::BenchFirmware(BoardFirmware& fw, const FirmwareSpec& spec, Place place, const BenchClock& benchClock)
+BenchFirmware::BenchFirmware(BoardFirmware& fw, const FirmwareConfig& config, Place place, const BenchClock& benchClock)
     : firmware(fw), clock(benchClock), datagrams(place.datagrams) {
     const int channels = fw.ChannelCount();
     samplers.resize(static_cast<std::size_t>(channels));
     bool moving = false;
     for (int ch = 0; ch < channels; ++ch) {
-        const SignalSpec& signal = spec.Signal(place.firstChannel + ch);
-        if (signal.kind == SignalSpec::Kind::Raw) {
+        const SignalConfig& signal = config.Signal(place.firstChannel + ch);
+        if (signal.kind == SignalConfig::Kind::Raw) {
             fw.SetRawCount(ch, signal.raw);
         } else {
             samplers[static_cast<std::size_t>(ch)] = std::make_unique<SignalSampler>(signal);
             moving = true;
         }
-        if (const auto cal = spec.gageCal.find(place.firstChannel + ch); cal != spec.gageCal.end()) {
+        if (const auto cal = config.gageCal.find(place.firstChannel + ch); cal != config.gageCal.end()) {
             fw.SetGageCalStorage(ch, cal->second.value, cal->second.word);
         }
     }
     for (int g = 0; g < channels / 8; ++g) {
-        fw.SetAmbientTenths(g, static_cast<int16_t>(std::lround(spec.Ambient(place.firstChannel / 8 + g) * 10.0)));
+        fw.SetAmbientTenths(g, static_cast<int16_t>(std::lround(config.Ambient(place.firstChannel / 8 + g) * 10.0)));
     }
-    fw.SetFirmwareVersion(spec.firmwareVersion);
-    if (spec.productId) fw.SetProductId(*spec.productId);
-    fw.SetGageCalWritable(spec.gageCalWritable);
-    if (spec.calibrate) fw.SetCalibrateAnswer(spec.calibrate->word, spec.calibrate->value);
-    for (const auto& [function, reply] : spec.diagnostics) fw.SetDiagnosticReply(static_cast<uint8_t>(function), reply);
-    fw.SetStatusBit5(spec.statusBit5);
-    fw.SetStatusLowBits(spec.statusLowBits);
-    fw.SetReadyDelay(spec.readyDelay);
-    fw.SetReplyDelay(spec.replyDelay);
-    fw.SetResetDuration(spec.resetDuration);
+    fw.SetFirmwareVersion(config.firmwareVersion);
+    if (config.productId) fw.SetProductId(*config.productId);
+    fw.SetGageCalWritable(config.gageCalWritable);
+    if (config.calibrate) fw.SetCalibrateAnswer(config.calibrate->word, config.calibrate->value);
+    for (const auto& [function, reply] : config.diagnostics) fw.SetDiagnosticReply(static_cast<uint8_t>(function), reply);
+    fw.SetStatusBit5(config.statusBit5);
+    fw.SetStatusLowBits(config.statusLowBits);
+    fw.SetReadyDelay(config.readyDelay);
+    fw.SetReplyDelay(config.replyDelay);
+    fw.SetResetDuration(config.resetDuration);
 
-    for (const FaultSpec& f : spec.faults) {
+    for (const FaultConfig& f : config.faults) {
         if (ProcessorFault(f.kind) == FirmwareFault::None) continue;
         if (f.module && place.module && *f.module != *place.module) continue;
         faults.emplace_back(f);
@@ -80,7 +80,7 @@ FirmwareFault BenchFirmware::FaultNow(int64_t completed) {
     // Every window is asked, so that each sees its own start when it comes;
     // of those that hold, the first in the file wins.
     for (FaultWindow& w : faults) {
-        if (w.Holds(t, requests) && now == FirmwareFault::None) now = ProcessorFault(w.Spec().kind);
+        if (w.Holds(t, requests) && now == FirmwareFault::None) now = ProcessorFault(w.Config().kind);
     }
     return now;
 }

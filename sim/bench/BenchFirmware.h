@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "bench/FaultWindow.h"
 #include "bench/SignalSampler.h"
 #include "firmware/BoardFirmware.h"
@@ -30,7 +30,7 @@ public:
         const std::atomic<int64_t>* datagrams = nullptr;
     };
 
-    BenchFirmware(BoardFirmware& firmware, const FirmwareSpec& spec, Place place, const BenchClock& clock);
+    BenchFirmware(BoardFirmware& firmware, const FirmwareConfig& config, Place place, const BenchClock& clock);
     ~BenchFirmware();
     BenchFirmware(const BenchFirmware&) = delete;
     BenchFirmware& operator=(const BenchFirmware&) = delete;

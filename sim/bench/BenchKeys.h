@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bench/BenchBoardKinds.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "bench/TomlEntry.h"
 
 namespace pelmora::sim {
@@ -24,13 +24,13 @@ struct EntryShape {
 // Reads the processor's keys of a board or unit entry (firmware, product,
 // ambient, channel, gage_cal, calibrate, diagnostic, status bits, delays,
 // fault) into `firmware`.
-void ReadFirmwareKeys(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& firmware);
+void ReadFirmwareKeys(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& firmware);
 
 // One channel's signal table; `what` names the channel in messages.
-std::optional<SignalSpec> ReadSignal(const toml::table& table, const std::string& what, Problems& problems);
+std::optional<SignalConfig> ReadSignal(const toml::table& table, const std::string& what, Problems& problems);
 
 // One fault table.
-std::optional<FaultSpec> ReadFault(const toml::table& table, const EntryShape& shape, Problems& problems);
+std::optional<FaultConfig> ReadFault(const toml::table& table, const EntryShape& shape, Problems& problems);
 
 // The keys every board and unit entry may have beside its own.
 std::span<const std::string_view> FirmwareKeyNames();

@@ -2,13 +2,13 @@
 
 namespace pelmora::sim {
 
-std::string_view SignalKindName(SignalSpec::Kind kind) {
+std::string_view SignalKindName(SignalConfig::Kind kind) {
     switch (kind) {
-        case SignalSpec::Kind::Raw: return "raw";
-        case SignalSpec::Kind::Sine: return "sine";
-        case SignalSpec::Kind::Square: return "square";
-        case SignalSpec::Kind::Sawtooth: return "sawtooth";
-        case SignalSpec::Kind::Noise: return "noise";
+        case SignalConfig::Kind::Raw: return "raw";
+        case SignalConfig::Kind::Sine: return "sine";
+        case SignalConfig::Kind::Square: return "square";
+        case SignalConfig::Kind::Sawtooth: return "sawtooth";
+        case SignalConfig::Kind::Noise: return "noise";
     }
     return "?";
 }

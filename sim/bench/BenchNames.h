@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 
-std::string_view SignalKindName(SignalSpec::Kind kind);  // "raw", "sine", ...
+std::string_view SignalKindName(SignalConfig::Kind kind);  // "raw", "sine", ...
 std::string_view FaultKindName(FaultKind kind);          // "no_board", "slow_reply", ...
 
 }  // namespace pelmora::sim

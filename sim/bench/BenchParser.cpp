@@ -41,7 +41,7 @@ class DocumentReader {
 public:
     DocumentReader(const toml::table& document, Problems& found) : root(document), problems(found) {}
 
-    BenchSpec Read() {
+    BenchConfig Read() {
         TomlEntry top(root, "the bench file", problems);
         if (const toml::table* driver = top.Table("driver")) ReadDriver(*driver);
         ForEachEntry(top, "board", [this](const toml::table& t) { ReadBoard(t); });
@@ -116,7 +116,7 @@ private:
             entry.RefuseUnknown(vocabulary);
             return;
         }
-        BoardSpec board;
+        BoardConfig board;
         board.type = shape->type;
         board.where = entry.Place();
         bool placed = true;
@@ -162,7 +162,7 @@ private:
             entry.RefuseUnknown(vocabulary);
             return;
         }
-        UnitSpec unit;
+        UnitConfig unit;
         unit.type = shape->type;
         unit.where = entry.Place();
         bool placed = false;
@@ -187,7 +187,7 @@ private:
     }
 
     // Two boards on I/O ports must not share a port.
-    bool TakePorts(const BoardSpec& board, SourcePlace at) {
+    bool TakePorts(const BoardConfig& board, SourcePlace at) {
         for (const auto& [first, where] : ports) {
             if (board.address + 1 < first || board.address > first + 1) continue;
             if (board.address == first) {
@@ -204,7 +204,7 @@ private:
         return true;
     }
 
-    bool TakePciPlace(const BoardSpec& card, SourcePlace at) {
+    bool TakePciPlace(const BoardConfig& card, SourcePlace at) {
         const auto key = std::tuple{card.bus, card.slot, card.function};
         if (const auto it = pciPlaces.find(key); it != pciPlaces.end()) {
             problems.At(at, "bus " + std::to_string(card.bus) + " slot " + std::to_string(card.slot) +
@@ -216,7 +216,7 @@ private:
         return true;
     }
 
-    bool TakeUnitAddress(const UnitSpec& unit, const std::string& text, SourcePlace at) {
+    bool TakeUnitAddress(const UnitConfig& unit, const std::string& text, SourcePlace at) {
         if (const auto it = unitAddresses.find(unit.address); it != unitAddresses.end()) {
             problems.At(at, "address " + text + " is already taken by the unit at " + LineOf(it->second));
             return false;
@@ -235,7 +235,7 @@ private:
 
     const toml::table& root;
     Problems& problems;
-    BenchSpec bench;
+    BenchConfig bench;
     std::map<uint32_t, SourcePlace> ports;
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, SourcePlace> pciPlaces;
     std::map<uint32_t, SourcePlace> unitAddresses;
@@ -257,7 +257,7 @@ BenchParse ParseBenchText(std::string_view text, std::string_view name) noexcept
             problems.At(PlaceOf(e.source()), message);
             return Refused(problems);
         }
-        BenchSpec bench = DocumentReader(document, problems).Read();
+        BenchConfig bench = DocumentReader(document, problems).Read();
         if (problems.Any()) return Refused(problems);
         bench.name = std::string(name);
         return BenchParse{std::move(bench), {}};

@@ -1,4 +1,4 @@
-// Reading a bench file (TOML, see docs/bench-files.md) into a BenchSpec.
+// Reading a bench file (TOML, see docs/bench-files.md) into a BenchConfig.
 //
 // A file is either wholly good or refused: every problem found (an unknown
 // key, a wrong type or range, an unknown board type or one under the wrong
@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/BenchProblem.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 
 struct BenchParse {
-    std::optional<BenchSpec> bench;     // only when there is no problem
+    std::optional<BenchConfig> bench;   // only when there is no problem
     std::vector<BenchProblem> problems; // in the order of the file
 
     bool Ok() const { return bench.has_value(); }

@@ -5,13 +5,13 @@
 
 namespace pelmora::sim {
 
-BenchUnit::BenchUnit(const UnitSpec& unit, const BenchClock& benchClock)
-    : spec(unit), clock(benchClock), modules(unit.type), processor(modules, unit.version) {
+BenchUnit::BenchUnit(const UnitConfig& unit, const BenchClock& benchClock)
+    : config(unit), clock(benchClock), modules(unit.type), processor(modules, unit.version) {
     for (int m = 0; m < modules.ModuleCount(); ++m) {
         const BenchFirmware::Place place{m * ModuleBus::ChannelsPerModule, m, &current};
-        setups.push_back(std::make_unique<BenchFirmware>(modules.Module(m), spec.firmware, place, clock));
+        setups.push_back(std::make_unique<BenchFirmware>(modules.Module(m), config.firmware, place, clock));
     }
-    for (const FaultSpec& f : spec.firmware.faults) {
+    for (const FaultConfig& f : config.firmware.faults) {
         if (ProcessorFault(f.kind) != FirmwareFault::None) continue;
         faults.push_back(Scheduled{FaultWindow(f)});
         faultsFollowTime = faultsFollowTime || faults.back().window.FollowsTime();
@@ -35,7 +35,7 @@ UnitAction BenchUnit::Decide() {
     bool drop = false;
     for (Scheduled& s : faults) {
         if (!s.window.Holds(t, index)) continue;
-        const FaultSpec& f = s.window.Spec();
+        const FaultConfig& f = s.window.Config();
         switch (f.kind) {
             case FaultKind::Silent: silent = true; break;
             case FaultKind::DropReplies: drop = true; break;

@@ -14,7 +14,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchFirmware.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "bench/FaultWindow.h"
 #include "ionet/ModuleBus.h"
 #include "ionet/UnitAction.h"
@@ -32,13 +32,13 @@ struct UnitAnswer {
 
 class BenchUnit {
 public:
-    BenchUnit(const UnitSpec& spec, const BenchClock& clock);
+    BenchUnit(const UnitConfig& config, const BenchClock& clock);
     ~BenchUnit();
     BenchUnit(const BenchUnit&) = delete;
     BenchUnit& operator=(const BenchUnit&) = delete;
 
-    const UnitSpec& Spec() const { return spec; }
-    uint32_t Address() const { return spec.address; }
+    const UnitConfig& Config() const { return config; }
+    uint32_t Address() const { return config.address; }
     int ModuleCount() { return modules.ModuleCount(); }
     BoardFirmware& Module(int m) { return modules.Module(m); }
     // The unit's bus and processor, for a server of its own; lock with
@@ -59,7 +59,7 @@ public:
 private:
     UnitAction Decide();
 
-    UnitSpec spec;
+    UnitConfig config;
     const BenchClock& clock;
     Mutex mutex;
     ModuleBus modules;

@@ -22,7 +22,7 @@ private:
 std::unique_ptr<IoNetUnitServer> ServeOnLoopback(BenchUnit& unit, uint32_t address) {
     IoNetUnitServer::Options options;
     options.address = address;
-    options.version = unit.Spec().version;
+    options.version = unit.Config().version;
     auto server = std::make_unique<IoNetUnitServer>(std::make_unique<ModulesOfUnit>(unit), options);
     server->SetDatagramPolicy([&unit] { return unit.OnDatagram(); });
     return server;

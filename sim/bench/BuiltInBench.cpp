@@ -10,8 +10,8 @@ constexpr int16_t DemoFirmwareVersion = 0x0123;
 constexpr uint32_t DemoUnitAddress = 0x7F000002;  // 127.0.0.2
 constexpr uint32_t DemoPciBase = 0xE000;
 
-BoardSpec PortBoard(int16_t type, uint32_t address) {
-    BoardSpec b;
+BoardConfig PortBoard(int16_t type, uint32_t address) {
+    BoardConfig b;
     b.type = type;
     b.address = address;
     b.firmware = DemoFirmware(type);
@@ -26,25 +26,25 @@ int16_t DemoPatternCount(int16_t type, int channel) {
     return static_cast<int16_t>(type * 10 + channel * 997 - 16000);
 }
 
-FirmwareSpec DemoFirmware(int16_t type) {
-    FirmwareSpec fw;
+FirmwareConfig DemoFirmware(int16_t type) {
+    FirmwareConfig fw;
     fw.firmwareVersion = DemoFirmwareVersion;
     const int channels = ChannelsOfType(type);
     for (int g = 0; g < channels / 8; ++g) fw.ambient.push_back(21.5 + g);
     for (int ch = 0; ch < channels; ++ch) {
-        SignalSpec s;
+        SignalConfig s;
         s.raw = DemoPatternCount(type, ch);
         fw.channels[ch] = s;
     }
     return fw;
 }
 
-BenchSpec BuiltInBench() {
-    BenchSpec bench;
+BenchConfig BuiltInBench() {
+    BenchConfig bench;
     bench.name = "built-in bench";
     bench.boards.push_back(PortBoard(213, 0x300));
     bench.boards.push_back(PortBoard(211, 0x320));
-    BoardSpec card;
+    BoardConfig card;
     card.type = 321;
     card.bus = 1;
     card.slot = 3;
@@ -52,7 +52,7 @@ BenchSpec BuiltInBench() {
     card.firmware = DemoFirmware(321);
     bench.boards.push_back(card);
     bench.boards.push_back(PortBoard(541, 0x340));
-    UnitSpec unit;
+    UnitConfig unit;
     unit.type = 431;
     unit.address = DemoUnitAddress;
     unit.firmware = DemoFirmware(431);

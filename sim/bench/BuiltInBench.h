@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 
-BenchSpec BuiltInBench();
+BenchConfig BuiltInBench();
 
 // Counts chosen to land inside both linearisation curves on the low
 // channels, and to spread over the range elsewhere.
@@ -21,6 +21,6 @@ int16_t DemoPatternCount(int16_t type, int channel);
 
 // The built-in bench's settings for a board of `type` (pattern, ambient,
 // firmware version).
-FirmwareSpec DemoFirmware(int16_t type);
+FirmwareConfig DemoFirmware(int16_t type);
 
 }  // namespace pelmora::sim

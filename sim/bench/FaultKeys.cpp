@@ -47,7 +47,7 @@ std::string KindList() {
 
 }  // namespace
 
-std::optional<FaultSpec> ReadFault(const toml::table& table, const EntryShape& shape, Problems& problems) {
+std::optional<FaultConfig> ReadFault(const toml::table& table, const EntryShape& shape, Problems& problems) {
     TomlEntry entry(table, "a fault", problems);
     const bool unit = shape.kind == BenchKind::Unit;
     bool good = true;
@@ -71,7 +71,7 @@ std::optional<FaultSpec> ReadFault(const toml::table& table, const EntryShape& s
     }
     good = name != nullptr;
 
-    FaultSpec f;
+    FaultConfig f;
     f.where = entry.Place();
     if (name != nullptr) f.kind = name->kind;
     const auto eitherOr = [&](std::string_view a, std::string_view b) {

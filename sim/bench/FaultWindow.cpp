@@ -4,14 +4,14 @@ namespace pelmora::sim {
 
 bool FaultWindow::Holds(double t, int64_t requests) {
     if (!started) {
-        if (spec.afterSeconds && t < *spec.afterSeconds) return false;
-        if (spec.afterRequests && requests < *spec.afterRequests) return false;
+        if (config.afterSeconds && t < *config.afterSeconds) return false;
+        if (config.afterRequests && requests < *config.afterRequests) return false;
         started = true;
-        startSeconds = spec.afterSeconds.value_or(spec.afterRequests ? t : 0.0);
-        startRequests = spec.afterRequests.value_or(spec.afterSeconds ? requests : 0);
+        startSeconds = config.afterSeconds.value_or(config.afterRequests ? t : 0.0);
+        startRequests = config.afterRequests.value_or(config.afterSeconds ? requests : 0);
     }
-    if (spec.forSeconds && t >= startSeconds + *spec.forSeconds) return false;
-    if (spec.forRequests && requests >= startRequests + *spec.forRequests) return false;
+    if (config.forSeconds && t >= startSeconds + *config.forSeconds) return false;
+    if (config.forRequests && requests >= startRequests + *config.forRequests) return false;
     return true;
 }
 

@@ -11,22 +11,22 @@
 #include <cstdint>
 #include <optional>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 
 class FaultWindow {
 public:
-    explicit FaultWindow(const FaultSpec& fault) : spec(fault) {}
+    explicit FaultWindow(const FaultConfig& fault) : config(fault) {}
 
     // Whether the fault holds at t seconds with `requests` done.
     bool Holds(double t, int64_t requests);
     // Whether the answer depends on the time at all.
-    bool FollowsTime() const { return spec.afterSeconds.has_value() || spec.forSeconds.has_value(); }
-    const FaultSpec& Spec() const { return spec; }
+    bool FollowsTime() const { return config.afterSeconds.has_value() || config.forSeconds.has_value(); }
+    const FaultConfig& Config() const { return config; }
 
 private:
-    FaultSpec spec;
+    FaultConfig config;
     bool started = false;
     double startSeconds = 0.0;
     int64_t startRequests = 0;

@@ -46,7 +46,7 @@ std::optional<int> ChannelKey(const toml::key& key, const EntryShape& shape, Pro
     return channel;
 }
 
-void ReadAmbient(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
+void ReadAmbient(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& fw) {
     const toml::node* node = entry.Take("ambient");
     if (node == nullptr) return;
     Problems& problems = entry.Report();
@@ -75,7 +75,7 @@ void ReadAmbient(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
     if (out.size() == values->size()) fw.ambient = std::move(out);
 }
 
-void ReadChannels(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
+void ReadChannels(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& fw) {
     const toml::table* channels = entry.Table("channel");
     if (channels == nullptr) return;
     Problems& problems = entry.Report();
@@ -102,7 +102,7 @@ void ReadChannels(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
     }
 }
 
-void ReadGageCal(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
+void ReadGageCal(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& fw) {
     const toml::table* cal = entry.Table("gage_cal");
     if (cal == nullptr) return;
     Problems& problems = entry.Report();
@@ -121,11 +121,11 @@ void ReadGageCal(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
         if (!e.Has("word")) e.Missing("word");
         constexpr std::string_view vocabulary[] = {"value", "word"};
         e.RefuseUnknown(vocabulary);
-        if (value && word) fw.gageCal[*channel] = GageCalSpec{*value, static_cast<int16_t>(*word)};
+        if (value && word) fw.gageCal[*channel] = GageCalConfig{*value, static_cast<int16_t>(*word)};
     }
 }
 
-void ReadCalibrate(TomlEntry& entry, FirmwareSpec& fw) {
+void ReadCalibrate(TomlEntry& entry, FirmwareConfig& fw) {
     const toml::table* table = entry.Table("calibrate");
     if (table == nullptr) return;
     TomlEntry e(*table, "calibrate", entry.Report());
@@ -135,10 +135,10 @@ void ReadCalibrate(TomlEntry& entry, FirmwareSpec& fw) {
     if (!e.Has("value")) e.Missing("value", "what the other modes answer");
     constexpr std::string_view vocabulary[] = {"word", "value"};
     e.RefuseUnknown(vocabulary);
-    if (word && value) fw.calibrate = CalibrateAnswerSpec{static_cast<int16_t>(*word), *value};
+    if (word && value) fw.calibrate = CalibrateAnswerConfig{static_cast<int16_t>(*word), *value};
 }
 
-void ReadDiagnostics(TomlEntry& entry, FirmwareSpec& fw) {
+void ReadDiagnostics(TomlEntry& entry, FirmwareConfig& fw) {
     const toml::array* list = entry.Array("diagnostic");
     if (list == nullptr) return;
     Problems& problems = entry.Report();
@@ -183,7 +183,7 @@ void ReadDiagnostics(TomlEntry& entry, FirmwareSpec& fw) {
     }
 }
 
-void ReadFaults(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
+void ReadFaults(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& fw) {
     const toml::array* list = entry.Array("fault");
     if (list == nullptr) return;
     for (const toml::node& node : *list) {
@@ -205,7 +205,7 @@ void Set(const std::optional<int64_t>& v, T& into) {
 
 std::span<const std::string_view> FirmwareKeyNames() { return Keys; }
 
-void ReadFirmwareKeys(TomlEntry& entry, const EntryShape& shape, FirmwareSpec& fw) {
+void ReadFirmwareKeys(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& fw) {
     Set(entry.Integer("firmware", 0, 0xFFFF, Shown::Hex), fw.firmwareVersion);
     if (const auto p = entry.Integer("product", 0, 0xFFFF)) fw.productId = static_cast<int16_t>(*p);
     ReadAmbient(entry, shape, fw);

@@ -11,14 +11,14 @@ constexpr uint32_t FirstBase = 0xE000;
 constexpr uint32_t HighestBase = 0xFC00;
 constexpr uint32_t LowestBase = 0x1000;
 
-bool IsPci(const BoardSpec& b) { return KindOfType(b.type) == BenchKind::Pci; }
+bool IsPci(const BoardConfig& b) { return KindOfType(b.type) == BenchKind::Pci; }
 
 bool Overlaps(uint32_t base, uint32_t length, uint32_t otherBase, uint32_t otherLength) {
     return base < otherBase + otherLength && otherBase < base + length;
 }
 
-bool Free(const std::vector<BoardSpec>& boards, uint32_t base) {
-    for (const BoardSpec& b : boards) {
+bool Free(const std::vector<BoardConfig>& boards, uint32_t base) {
+    for (const BoardConfig& b : boards) {
         const bool taken = IsPci(b) ? b.ioBase != 0 && Overlaps(base, PciPortsTaken, b.ioBase, PciPortsTaken)
                                     : Overlaps(base, PciPortsTaken, b.address, 2);
         if (taken) return false;
@@ -35,10 +35,10 @@ std::vector<uint32_t> Candidates() {
 
 }  // namespace
 
-std::optional<std::size_t> PlanIoRanges(std::vector<BoardSpec>& boards) {
+std::optional<std::size_t> PlanIoRanges(std::vector<BoardConfig>& boards) {
     const std::vector<uint32_t> candidates = Candidates();
     for (std::size_t i = 0; i < boards.size(); ++i) {
-        BoardSpec& card = boards[i];
+        BoardConfig& card = boards[i];
         if (!IsPci(card) || card.ioBase != 0) continue;
         for (uint32_t base : candidates) {
             if (Free(boards, base)) {

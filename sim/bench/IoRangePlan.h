@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 
@@ -21,6 +21,6 @@ inline constexpr uint32_t PciPortsTaken = 0x300;
 
 // Sets ioBase of every PCI card (cards that have one already keep it);
 // returns the index of the first card no base was left for.
-std::optional<std::size_t> PlanIoRanges(std::vector<BoardSpec>& boards);
+std::optional<std::size_t> PlanIoRanges(std::vector<BoardConfig>& boards);
 
 }  // namespace pelmora::sim

@@ -13,17 +13,17 @@ namespace {
 constexpr double Huge = 1e9;  // far beyond any count, period or phase that makes sense
 
 struct SignalKind {
-    SignalSpec::Kind kind;
+    SignalConfig::Kind kind;
     std::array<std::string_view, 2> required;  // empty names unused
     std::array<std::string_view, 2> optional;
 };
 
 constexpr SignalKind Kinds[] = {
-    {SignalSpec::Kind::Raw, {"raw", ""}, {"", ""}},
-    {SignalSpec::Kind::Sine, {"amplitude", "period"}, {"offset", "phase"}},
-    {SignalSpec::Kind::Square, {"amplitude", "period"}, {"offset", "phase"}},
-    {SignalSpec::Kind::Sawtooth, {"amplitude", "period"}, {"offset", "phase"}},
-    {SignalSpec::Kind::Noise, {"sigma", ""}, {"mean", "seed"}},
+    {SignalConfig::Kind::Raw, {"raw", ""}, {"", ""}},
+    {SignalConfig::Kind::Sine, {"amplitude", "period"}, {"offset", "phase"}},
+    {SignalConfig::Kind::Square, {"amplitude", "period"}, {"offset", "phase"}},
+    {SignalConfig::Kind::Sawtooth, {"amplitude", "period"}, {"offset", "phase"}},
+    {SignalConfig::Kind::Noise, {"sigma", ""}, {"mean", "seed"}},
 };
 
 constexpr std::string_view Parameters[] = {"raw", "amplitude", "period", "offset", "phase", "sigma", "mean", "seed"};
@@ -47,7 +47,7 @@ std::string ParameterList(const SignalKind& k) {
 
 }  // namespace
 
-std::optional<SignalSpec> ReadSignal(const toml::table& table, const std::string& what, Problems& problems) {
+std::optional<SignalConfig> ReadSignal(const toml::table& table, const std::string& what, Problems& problems) {
     TomlEntry entry(table, what, problems);
     // Without a signal to check them against, the parameters are left
     // alone; only keys that are no parameter at all are reported.
@@ -86,7 +86,7 @@ std::optional<SignalSpec> ReadSignal(const toml::table& table, const std::string
         good = false;
     }
 
-    SignalSpec s;
+    SignalConfig s;
     s.kind = kind->kind;
     const auto read = [&](std::string_view key, double& into, double min, double max, bool aboveMin) {
         if (!entry.Has(key)) return;
@@ -103,7 +103,7 @@ std::optional<SignalSpec> ReadSignal(const toml::table& table, const std::string
             good = false;
         }
     }
-    if (kind->kind == SignalSpec::Kind::Noise) {
+    if (kind->kind == SignalConfig::Kind::Noise) {
         read("sigma", s.sigma, 0.0, Huge, false);
         read("mean", s.mean, -Huge, Huge, false);
         if (entry.Has("seed")) {
@@ -113,7 +113,7 @@ std::optional<SignalSpec> ReadSignal(const toml::table& table, const std::string
                 good = false;
             }
         }
-    } else if (kind->kind != SignalSpec::Kind::Raw) {
+    } else if (kind->kind != SignalConfig::Kind::Raw) {
         read("amplitude", s.amplitude, -Huge, Huge, false);
         read("period", s.period, 0.0, Huge, true);
         read("offset", s.offset, -Huge, Huge, false);

@@ -8,7 +8,7 @@ namespace pelmora::sim {
 namespace {
 
 // Where t stands in its period, from 0 up to (not including) 1.
-double PeriodFraction(const SignalSpec& s, double t) {
+double PeriodFraction(const SignalConfig& s, double t) {
     const double x = t / s.period + s.phase;
     const double f = x - std::floor(x);
     return f < 1.0 ? f : 0.0;  // a value just below a whole number can round up to 1
@@ -24,20 +24,20 @@ int16_t SignalSampler::ToCount(double value) {
 }
 
 bool SignalSampler::FollowsTime() const {
-    return spec.kind == SignalSpec::Kind::Sine || spec.kind == SignalSpec::Kind::Square ||
-           spec.kind == SignalSpec::Kind::Sawtooth;
+    return config.kind == SignalConfig::Kind::Sine || config.kind == SignalConfig::Kind::Square ||
+           config.kind == SignalConfig::Kind::Sawtooth;
 }
 
 int16_t SignalSampler::Sample(double t) {
-    switch (spec.kind) {
-        case SignalSpec::Kind::Raw: return spec.raw;
-        case SignalSpec::Kind::Sine:
-            return ToCount(spec.offset + spec.amplitude * std::sin(2.0 * std::numbers::pi * (t / spec.period + spec.phase)));
-        case SignalSpec::Kind::Square:
-            return ToCount(PeriodFraction(spec, t) < 0.5 ? spec.offset + spec.amplitude : spec.offset - spec.amplitude);
-        case SignalSpec::Kind::Sawtooth:
-            return ToCount(spec.offset - spec.amplitude + 2.0 * spec.amplitude * PeriodFraction(spec, t));
-        case SignalSpec::Kind::Noise: return ToCount(spec.mean + spec.sigma * noise.Next());
+    switch (config.kind) {
+        case SignalConfig::Kind::Raw: return config.raw;
+        case SignalConfig::Kind::Sine:
+            return ToCount(config.offset + config.amplitude * std::sin(2.0 * std::numbers::pi * (t / config.period + config.phase)));
+        case SignalConfig::Kind::Square:
+            return ToCount(PeriodFraction(config, t) < 0.5 ? config.offset + config.amplitude : config.offset - config.amplitude);
+        case SignalConfig::Kind::Sawtooth:
+            return ToCount(config.offset - config.amplitude + 2.0 * config.amplitude * PeriodFraction(config, t));
+        case SignalConfig::Kind::Noise: return ToCount(config.mean + config.sigma * noise.Next());
     }
     return 0;
 }

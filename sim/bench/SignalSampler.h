@@ -1,19 +1,19 @@
 // One channel's signal, sampled in raw counts at t seconds (see
-// SignalSpec): the value is rounded to the nearest count (halves away
+// SignalConfig): the value is rounded to the nearest count (halves away
 // from zero) and held within -32768..32767.  A noise signal draws a new
 // value at every sample.
 #pragma once
 
 #include <cstdint>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "bench/NoiseGenerator.h"
 
 namespace pelmora::sim {
 
 class SignalSampler {
 public:
-    explicit SignalSampler(const SignalSpec& signal) : spec(signal), noise(signal.seed) {}
+    explicit SignalSampler(const SignalConfig& signal) : config(signal), noise(signal.seed) {}
 
     int16_t Sample(double t);
     // Whether a sample depends on t (noise and constants do not).
@@ -23,7 +23,7 @@ public:
     static int16_t ToCount(double value);
 
 private:
-    SignalSpec spec;
+    SignalConfig config;
     NoiseGenerator noise;
 };
 

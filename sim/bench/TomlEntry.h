@@ -17,7 +17,7 @@
 #include <toml++/toml.h>
 
 #include "bench/BenchProblem.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -132,7 +132,7 @@ public:
 
 private:
     void Build() {
-        BenchSpec spec;
+        BenchConfig config;
         if (const auto path = EnvironmentVariable(BenchVariable); path && !path->empty()) {
             BenchParse parsed = ParseBenchFile(*path);
             if (!parsed.Ok()) {
@@ -141,9 +141,9 @@ private:
                 Refuse(message + "(" + BenchVariable + "=" + *path + ")");
                 return;
             }
-            spec = std::move(*parsed.bench);
+            config = std::move(*parsed.bench);
         } else {
-            spec = BuiltInBench();
+            config = BuiltInBench();
         }
         if (const auto path = EnvironmentVariable(LogVariable); path && !path->empty()) {
             log = std::make_unique<BenchLog>(*path);
@@ -152,11 +152,11 @@ private:
                 return;
             }
         }
-        bench = std::make_unique<Bench>(spec, platform);
+        bench = std::make_unique<Bench>(config, platform);
         std::vector<uint32_t> addresses;
         for (std::size_t i = 0; i < bench->UnitCount(); ++i) {
             BenchUnit& unit = bench->Unit(i);
-            const std::string name = "unit " + std::to_string(i + 1) + " (" + std::to_string(unit.Spec().type) +
+            const std::string name = "unit " + std::to_string(i + 1) + " (" + std::to_string(unit.Config().type) +
                                      " at " + Ipv4Text(unit.Address()) + ")";
             directory.units.emplace_back(unit.Address(),
                                          std::make_unique<ServedBenchUnit>(*bench, unit.Address(), log.get(), name));
@@ -169,7 +169,7 @@ private:
     void WatchBoards() {
         for (std::size_t i = 0; i < bench->BoardCount(); ++i) {
             BenchBoard& board = bench->Board(i);
-            const std::string name = "board " + std::to_string(i + 1) + " (" + std::to_string(board.Spec().type) +
+            const std::string name = "board " + std::to_string(i + 1) + " (" + std::to_string(board.Config().type) +
                                      " at " + HexAddress(board.AttachAddress()) + ")";
             board.Firmware().SetCommandWatcher([this, name](std::span<const uint8_t> command) {
                 log->Write(bench->Seconds(), name, command);

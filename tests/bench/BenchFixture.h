@@ -20,10 +20,10 @@
 namespace pelmora::test {
 
 // The bench of a text that must parse.
-inline sim::BenchSpec SpecOf(std::string_view text) {
+inline sim::BenchConfig ConfigOf(std::string_view text) {
     sim::BenchParse parse = sim::ParseBenchText(text, "test.toml");
     for (const sim::BenchProblem& p : parse.problems) ADD_FAILURE() << p.Text();
-    return parse.Ok() ? *parse.bench : sim::BenchSpec{};
+    return parse.Ok() ? *parse.bench : sim::BenchConfig{};
 }
 
 class BenchFixture : public ::testing::Test {
@@ -40,12 +40,12 @@ protected:
     }
 
     // The bench on the platform's (stepping) clock.
-    sim::Bench& Use(const sim::BenchSpec& spec) {
-        bench = std::make_unique<sim::Bench>(spec, platform);
+    sim::Bench& Use(const sim::BenchConfig& config) {
+        bench = std::make_unique<sim::Bench>(config, platform);
         platform.UseDriver(&bench->Driver());
         return *bench;
     }
-    sim::Bench& Use(std::string_view text) { return Use(SpecOf(text)); }
+    sim::Bench& Use(std::string_view text) { return Use(ConfigOf(text)); }
 
     // Moves the clock to `ms` after the library's load.
     void At(int64_t ms) { clock.Advance(ms - clock.Peek()); }

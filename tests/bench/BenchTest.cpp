@@ -23,16 +23,16 @@ constexpr int16_t Demo213[16] = {1234, -2000, 8000, 9000, 250, 30000, -32768, 32
                                  -5894, -4897, -3900, -2903, -1906, -909, 88, 1085};
 
 TEST(BuiltInBench, IsTheDemosBench) {
-    const sim::BenchSpec spec = sim::BuiltInBench();
-    EXPECT_TRUE(spec.driver.installed);
-    ASSERT_EQ(spec.boards.size(), 4u);
+    const sim::BenchConfig config = sim::BuiltInBench();
+    EXPECT_TRUE(config.driver.installed);
+    ASSERT_EQ(config.boards.size(), 4u);
     struct Where {
         int16_t type;
         uint32_t address, bus, slot;
     };
     const Where places[] = {{213, 0x300, 0, 0}, {211, 0x320, 0, 0}, {321, 0, 1, 3}, {541, 0x340, 0, 0}};
     for (std::size_t i = 0; i < 4; ++i) {
-        const sim::BoardSpec& b = spec.boards[i];
+        const sim::BoardConfig& b = config.boards[i];
         EXPECT_EQ(b.type, places[i].type);
         EXPECT_EQ(b.address, places[i].address);
         EXPECT_EQ(b.bus, places[i].bus);
@@ -41,15 +41,15 @@ TEST(BuiltInBench, IsTheDemosBench) {
         EXPECT_EQ(b.firmware.Ambient(0), 21.5);
         EXPECT_EQ(b.firmware.faults.size(), 0u);
     }
-    for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(spec.boards[0].firmware.Signal(ch).raw, Demo213[ch]) << ch;
+    for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(config.boards[0].firmware.Signal(ch).raw, Demo213[ch]) << ch;
     // 211: 32 channels, four groups; the ramp goes on past channel 15.
-    EXPECT_EQ(spec.boards[1].firmware.Signal(31).raw, 211 * 10 + 31 * 997 - 16000);
-    EXPECT_EQ(spec.boards[1].firmware.Ambient(3), 24.5);
-    ASSERT_EQ(spec.units.size(), 1u);
-    EXPECT_EQ(spec.units[0].type, 431);
-    EXPECT_EQ(spec.units[0].address, 0x7F000002u);
-    EXPECT_EQ(spec.units[0].firmware.Signal(15).raw, 431 * 10 + 15 * 997 - 16000);
-    EXPECT_EQ(spec.units[0].firmware.Ambient(1), 22.5);
+    EXPECT_EQ(config.boards[1].firmware.Signal(31).raw, 211 * 10 + 31 * 997 - 16000);
+    EXPECT_EQ(config.boards[1].firmware.Ambient(3), 24.5);
+    ASSERT_EQ(config.units.size(), 1u);
+    EXPECT_EQ(config.units[0].type, 431);
+    EXPECT_EQ(config.units[0].address, 0x7F000002u);
+    EXPECT_EQ(config.units[0].firmware.Signal(15).raw, 431 * 10 + 15 * 997 - 16000);
+    EXPECT_EQ(config.units[0].firmware.Ambient(1), 22.5);
 }
 
 class BenchBoards : public BenchFixture {};

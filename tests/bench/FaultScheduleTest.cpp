@@ -13,7 +13,7 @@ namespace pelmora::test {
 namespace {
 
 using sim::FaultKind;
-using sim::FaultSpec;
+using sim::FaultConfig;
 using sim::FaultWindow;
 
 constexpr uint32_t ReplyFault = 0x01;
@@ -21,9 +21,9 @@ constexpr uint32_t CommandFault = 0x02;
 constexpr uint32_t ResetFault = 0x04;
 constexpr uint32_t AttachFault = 0x10;
 
-FaultSpec Window(std::optional<double> after, std::optional<int64_t> afterRequests, std::optional<double> lasts,
-                 std::optional<int64_t> lastsRequests) {
-    FaultSpec f;
+FaultConfig Window(std::optional<double> after, std::optional<int64_t> afterRequests, std::optional<double> lasts,
+                   std::optional<int64_t> lastsRequests) {
+    FaultConfig f;
     f.kind = FaultKind::SlowReply;
     f.afterSeconds = after;
     f.afterRequests = afterRequests;
@@ -40,7 +40,7 @@ struct Probe {
 
 struct WindowCase {
     const char* name;
-    FaultSpec fault;
+    FaultConfig fault;
     std::vector<Probe> probes;  // asked in this order
 };
 

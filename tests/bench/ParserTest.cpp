@@ -11,14 +11,14 @@ namespace {
 
 using ::testing::HasSubstr;
 using sim::FaultKind;
-using sim::SignalSpec;
+using sim::SignalConfig;
 
 std::string ExamplePath() {
     return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "docs" / "examples" / "bench.toml").string();
 }
 
-TEST(BenchFile, EveryKeyLandsInTheSpec) {
-    const sim::BenchSpec spec = SpecOf(R"(
+TEST(BenchFile, EveryKeyLandsInTheConfig) {
+    const sim::BenchConfig config = ConfigOf(R"(
 [driver]
 installed = false
 refuse_transfers = true
@@ -65,26 +65,26 @@ for_requests = 2
 kind = "no_board"
 module = 0
 )");
-    EXPECT_FALSE(spec.driver.installed);
-    EXPECT_TRUE(spec.driver.refuseTransfers);
-    EXPECT_TRUE(spec.driver.refuseRegistrations);
-    ASSERT_EQ(spec.boards.size(), 2u);
-    const sim::BoardSpec& b = spec.boards[0];
+    EXPECT_FALSE(config.driver.installed);
+    EXPECT_TRUE(config.driver.refuseTransfers);
+    EXPECT_TRUE(config.driver.refuseRegistrations);
+    ASSERT_EQ(config.boards.size(), 2u);
+    const sim::BoardConfig& b = config.boards[0];
     EXPECT_EQ(b.type, 213);
     EXPECT_EQ(b.address, 0x300u);
     EXPECT_EQ(b.where.line, 7);
-    const sim::FirmwareSpec& fw = b.firmware;
+    const sim::FirmwareConfig& fw = b.firmware;
     EXPECT_EQ(fw.firmwareVersion, 0x0123);
     EXPECT_EQ(fw.productId, 999);
     EXPECT_EQ(fw.Ambient(0), 20.5);
     EXPECT_EQ(fw.Ambient(1), -3.25);
-    EXPECT_EQ(fw.defaultSignal.kind, SignalSpec::Kind::Sawtooth);
+    EXPECT_EQ(fw.defaultSignal.kind, SignalConfig::Kind::Sawtooth);
     EXPECT_EQ(fw.defaultSignal.period, 3.0);
     EXPECT_EQ(fw.Signal(15).raw, -5);
-    EXPECT_EQ(fw.Signal(14).kind, SignalSpec::Kind::Sawtooth);
-    EXPECT_EQ(fw.gageCal.at(3), (sim::GageCalSpec{1.5, -1}));
+    EXPECT_EQ(fw.Signal(14).kind, SignalConfig::Kind::Sawtooth);
+    EXPECT_EQ(fw.gageCal.at(3), (sim::GageCalConfig{1.5, -1}));
     EXPECT_FALSE(fw.gageCalWritable);
-    EXPECT_EQ(fw.calibrate, (sim::CalibrateAnswerSpec{77, 2.5}));
+    EXPECT_EQ(fw.calibrate, (sim::CalibrateAnswerConfig{77, 2.5}));
     EXPECT_EQ(fw.diagnostics.at(0x10), (std::vector<uint8_t>{1, 0xFF}));
     EXPECT_TRUE(fw.statusBit5);
     EXPECT_EQ(fw.statusLowBits, 0x0A);
@@ -99,17 +99,17 @@ module = 0
     EXPECT_EQ(fw.faults[1].afterRequests, 7);
     EXPECT_EQ(fw.faults[1].forSeconds, 9.0);
 
-    const sim::BoardSpec& card = spec.boards[1];
+    const sim::BoardConfig& card = config.boards[1];
     EXPECT_EQ(card.bus, 2u);
     EXPECT_EQ(card.slot, 31u);
     EXPECT_EQ(card.function, 1u);
     EXPECT_EQ(card.subsystemVendor, 0x1234);
     EXPECT_EQ(card.subsystemId, 320);
     EXPECT_EQ(card.ioBase, 0xE000u) << "the first free base";
-    EXPECT_EQ(card.firmware.Signal(0), SignalSpec{}) << "channels read 0 unless told";
+    EXPECT_EQ(card.firmware.Signal(0), SignalConfig{}) << "channels read 0 unless told";
 
-    ASSERT_EQ(spec.units.size(), 1u);
-    const sim::UnitSpec& u = spec.units[0];
+    ASSERT_EQ(config.units.size(), 1u);
+    const sim::UnitConfig& u = config.units[0];
     EXPECT_EQ(u.address, 0x0A010203u);
     EXPECT_EQ(u.version, 0x0207);
     EXPECT_EQ(u.firmware.Ambient(0), 19.0);
@@ -123,14 +123,14 @@ module = 0
 }
 
 TEST(BenchFile, AnEmptyFileIsAnEmptyBenchWithTheDriverInstalled) {
-    const sim::BenchSpec spec = SpecOf("# nothing here\n");
-    EXPECT_TRUE(spec.driver.installed);
-    EXPECT_TRUE(spec.boards.empty());
-    EXPECT_TRUE(spec.units.empty());
+    const sim::BenchConfig config = ConfigOf("# nothing here\n");
+    EXPECT_TRUE(config.driver.installed);
+    EXPECT_TRUE(config.boards.empty());
+    EXPECT_TRUE(config.units.empty());
 }
 
 TEST(BenchFile, PciCardsGetRangesWherePortBoardsAreNot) {
-    const sim::BenchSpec spec = SpecOf(R"(
+    const sim::BenchConfig config = ConfigOf(R"(
 [[board]]
 type = 210
 address = 0xE102
@@ -143,9 +143,9 @@ type = 320
 bus = 0
 slot = 2
 )");
-    ASSERT_EQ(spec.boards.size(), 3u);
-    EXPECT_EQ(spec.boards[1].ioBase, 0xE400u) << "0xE000..0xE2FF holds the port board's 0xE102";
-    EXPECT_EQ(spec.boards[2].ioBase, 0xE800u);
+    ASSERT_EQ(config.boards.size(), 3u);
+    EXPECT_EQ(config.boards[1].ioBase, 0xE400u) << "0xE000..0xE2FF holds the port board's 0xE102";
+    EXPECT_EQ(config.boards[2].ioBase, 0xE800u);
 }
 
 struct BadFile {
@@ -271,8 +271,8 @@ TEST(BenchFile, TheDocsExampleParsesAndHasEveryKind) {
     for (const sim::BenchProblem& p : parse.problems) ADD_FAILURE() << p.Text();
     ASSERT_TRUE(parse.Ok());
     std::set<sim::BenchKind> kinds;
-    for (const sim::BoardSpec& b : parse.bench->boards) kinds.insert(*sim::KindOfType(b.type));
-    for (const sim::UnitSpec& u : parse.bench->units) kinds.insert(*sim::KindOfType(u.type));
+    for (const sim::BoardConfig& b : parse.bench->boards) kinds.insert(*sim::KindOfType(b.type));
+    for (const sim::UnitConfig& u : parse.bench->units) kinds.insert(*sim::KindOfType(u.type));
     EXPECT_EQ(kinds, (std::set<sim::BenchKind>{sim::BenchKind::Port, sim::BenchKind::Pci, sim::BenchKind::Alternate,
                                                 sim::BenchKind::Unit}));
 }

@@ -14,11 +14,11 @@ namespace pelmora::test {
 namespace {
 
 using sim::SignalSampler;
-using sim::SignalSpec;
-using Kind = SignalSpec::Kind;
+using sim::SignalConfig;
+using Kind = SignalConfig::Kind;
 
-SignalSpec Periodic(Kind kind, double amplitude, double period, double offset = 0.0, double phase = 0.0) {
-    SignalSpec s;
+SignalConfig Periodic(Kind kind, double amplitude, double period, double offset = 0.0, double phase = 0.0) {
+    SignalConfig s;
     s.kind = kind;
     s.amplitude = amplitude;
     s.period = period;
@@ -34,7 +34,7 @@ struct Instant {
 
 struct SignalCase {
     const char* name;
-    SignalSpec signal;
+    SignalConfig signal;
     std::vector<Instant> instants;
 };
 
@@ -49,7 +49,7 @@ TEST_P(Signals, FollowTheirFormulaAtChosenInstants) {
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, Signals,
     ::testing::Values(
-        SignalCase{"Raw", [] { SignalSpec s; s.raw = -1234; return s; }(), {{0.0, -1234}, {99.9, -1234}}},
+        SignalCase{"Raw", [] { SignalConfig s; s.raw = -1234; return s; }(), {{0.0, -1234}, {99.9, -1234}}},
         // 8000 sin(2 pi t / 2): 0, 8000 sin(pi/4) = 5656.85, 8000, 0, -8000.
         SignalCase{"Sine", Periodic(Kind::Sine, 8000, 2.0), {{0.0, 0}, {0.25, 5657}, {0.5, 8000}, {1.0, 0}, {1.5, -8000}, {2.5, 8000}}},
         // A quarter period of phase starts at the top; the offset shifts it all.
@@ -79,8 +79,8 @@ TEST(SignalCounts, RoundToNearestAndHoldWithin16Bits) {
     EXPECT_EQ(SignalSampler::ToCount(1e12), 32767);
 }
 
-SignalSpec Noise(double mean, double sigma, uint64_t seed) {
-    SignalSpec s;
+SignalConfig Noise(double mean, double sigma, uint64_t seed) {
+    SignalConfig s;
     s.kind = Kind::Noise;
     s.mean = mean;
     s.sigma = sigma;

@@ -7,8 +7,8 @@ std::vector<AttachableBoard> AttachableBoards(SimulatedBench& simulated) {
     std::vector<AttachableBoard> out;
     for (std::size_t i = 0; i < bench.BoardCount(); ++i) {
         sim::BenchBoard& board = bench.Board(i);
-        const sim::BoardSpec& spec = board.Spec();
-        AttachableBoard entry{spec.type, board.AttachAddress(), "", &spec.firmware, {&board.Firmware()}, ""};
+        const sim::BoardConfig& config = board.Config();
+        AttachableBoard entry{config.type, board.AttachAddress(), "", &config.firmware, {&board.Firmware()}, ""};
         switch (board.Kind()) {
             case sim::BenchKind::Port:
                 entry.what = board.Firmware().ChannelCount() == 32 ? "32-channel port board" : "port board";
@@ -18,7 +18,7 @@ std::vector<AttachableBoard> AttachableBoards(SimulatedBench& simulated) {
                 // The only card of its type is found by scanning, as an
                 // application would; of several, each is taken at its place.
                 int sameType = 0;
-                for (const sim::BoardSpec& other : bench.Spec().boards) sameType += other.type == spec.type ? 1 : 0;
+                for (const sim::BoardConfig& other : bench.Config().boards) sameType += other.type == config.type ? 1 : 0;
                 entry.what = sameType == 1 ? "PCI card, found by scanning" : "PCI card at its bus and slot";
                 if (sameType == 1) entry.address = 0;
                 break;
@@ -30,9 +30,9 @@ std::vector<AttachableBoard> AttachableBoards(SimulatedBench& simulated) {
     for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
         sim::BenchUnit& unit = bench.Unit(i);
         const SimulatedBench::ServedUnit& served = simulated.Units()[i];
-        AttachableBoard entry{unit.Spec().type, served.address,
+        AttachableBoard entry{unit.Config().type, served.address,
                        unit.ModuleCount() == 2 ? "network unit with two modules" : "network unit with one module",
-                       &unit.Spec().firmware, {}, served.problem};
+                       &unit.Config().firmware, {}, served.problem};
         for (int m = 0; m < unit.ModuleCount(); ++m) entry.modules.push_back(&unit.Module(m));
         out.push_back(std::move(entry));
     }

@@ -16,7 +16,7 @@ struct AttachableBoard {
     int16_t type;
     uint32_t address;                          // what SetBoardAttr gets
     std::string what;                          // "port board", "PCI card, found by scanning", ...
-    const sim::FirmwareSpec* firmware;         // what the simulator holds
+    const sim::FirmwareConfig* firmware;       // what the simulator holds
     std::vector<sim::BoardFirmware*> modules;  // channels 8 m.. on module m of a unit
     std::string problem;                       // why it could not be placed
 };

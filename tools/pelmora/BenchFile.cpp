@@ -6,7 +6,7 @@
 
 namespace pelmora::tool {
 
-std::optional<sim::BenchSpec> LoadBenchFile(const std::string& path, const std::string& command) {
+std::optional<sim::BenchConfig> LoadBenchFile(const std::string& path, const std::string& command) {
     sim::BenchParse parse = sim::ParseBenchFile(path);
     if (parse.Ok()) return std::move(*parse.bench);
     std::fprintf(stderr, "pelmora %s: the bench file is not used; its problems:\n", command.c_str());

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 
 namespace pelmora::tool {
 
 // Prints every problem of a bad file to stderr, one "FILE:LINE:COLUMN:
 // message" line each, under a line naming the command.
-std::optional<sim::BenchSpec> LoadBenchFile(const std::string& path, const std::string& command);
+std::optional<sim::BenchConfig> LoadBenchFile(const std::string& path, const std::string& command);
 
 }  // namespace pelmora::tool

@@ -105,9 +105,9 @@ bool RunBoard(const AttachableBoard& demo, int32_t slot) {
         const int moduleChannel = ch % module.ChannelCount();
         const bool codeArrived = module.Channel(moduleChannel).sensorCode ==
                                  (*type.sensorCodes)[static_cast<std::size_t>(sensorTypes[i])];
-        const sim::SignalSpec& signal = demo.firmware->Signal(ch);
+        const sim::SignalConfig& signal = demo.firmware->Signal(ch);
         const char* check = "moving";  // a moving signal has no one count to check against
-        if (signal.kind == sim::SignalSpec::Kind::Raw) {
+        if (signal.kind == sim::SignalConfig::Kind::Raw) {
             const double expected = DiagFunc0(slot, sensorTypes[i], signal.raw);
             const bool match = raw[i] == signal.raw && values[i] == expected && codeArrived;
             ok = ok && match;
@@ -154,14 +154,14 @@ int RunDemo(const Args& args) {
     options.Value("bench", "FILE", BenchHelp);
     if (const auto done = options.Parse(args)) return *done;
     if (!options.Positional().empty()) return options.Usage("takes no arguments besides --bench FILE");
-    std::optional<sim::BenchSpec> spec = sim::BuiltInBench();
+    std::optional<sim::BenchConfig> config = sim::BuiltInBench();
     auto places = SimulatedBench::UnitPlaces::AnyFreeLoopback;
     if (const auto file = options.Get("bench")) {
-        spec = LoadBenchFile(*file, "demo");
-        if (!spec) return ExitFailed;
+        config = LoadBenchFile(*file, "demo");
+        if (!config) return ExitFailed;
         places = SimulatedBench::UnitPlaces::AsGiven;
     }
-    SimulatedBench bench(*spec, places);
+    SimulatedBench bench(*config, places);
     std::vector<AttachableBoard> boards = AttachableBoards(bench);
     if (boards.size() > MaxSlots) {
         std::printf("the bench has %zu boards and units; the first %zu have a slot\n\n", boards.size(), MaxSlots);

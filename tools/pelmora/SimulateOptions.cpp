@@ -24,16 +24,16 @@ std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardCho
                                                 bool& failed) {
     failed = false;
     if (const auto file = options.Get("bench")) {
-        const auto spec = LoadBenchFile(*file, command);
-        if (!spec) {
+        const auto config = LoadBenchFile(*file, command);
+        if (!config) {
             failed = true;
             return nullptr;
         }
-        auto bench = std::make_unique<SimulatedBench>(*spec);
+        auto bench = std::make_unique<SimulatedBench>(*config);
         for (std::size_t i = 0; i < bench->Units().size(); ++i) {
             const std::string& problem = bench->Units()[i].problem;
             if (problem.empty()) continue;
-            const sim::UnitSpec& unit = spec->units[i];
+            const sim::UnitConfig& unit = config->units[i];
             std::fprintf(stderr, "pelmora %s: note: the unit of line %d is not served: %s\n", command.c_str(),
                          unit.where.line, problem.c_str());
         }

@@ -17,7 +17,7 @@ constexpr uint32_t ScannedCardSlot = 3;
 
 }  // namespace
 
-SimulatedBench::SimulatedBench(const sim::BenchSpec& spec, UnitPlaces places) : bench(spec, ToolPlatform()) {
+SimulatedBench::SimulatedBench(const sim::BenchConfig& config, UnitPlaces places) : bench(config, ToolPlatform()) {
     ToolPlatform().UseDriver(&bench.Driver());
     for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
         sim::BenchUnit& unit = bench.Unit(i);
@@ -50,19 +50,19 @@ SimulatedBench::~SimulatedBench() {
     servers.clear();  // before the bench units they serve
 }
 
-sim::BenchSpec SimulatedBench::OneBoard(const BoardTypeInfo& type, uint32_t address) {
-    sim::BenchSpec spec;
-    spec.name = "simulated type " + std::to_string(type.typeCode);
-    const sim::FirmwareSpec firmware = sim::DemoFirmware(type.typeCode);
+sim::BenchConfig SimulatedBench::OneBoard(const BoardTypeInfo& type, uint32_t address) {
+    sim::BenchConfig config;
+    config.name = "simulated type " + std::to_string(type.typeCode);
+    const sim::FirmwareConfig firmware = sim::DemoFirmware(type.typeCode);
     if (type.kind == BoardKind::IoNet) {
-        sim::UnitSpec unit;
+        sim::UnitConfig unit;
         unit.type = type.typeCode;
         unit.address = address;
         unit.firmware = firmware;
-        spec.units.push_back(unit);
-        return spec;
+        config.units.push_back(unit);
+        return config;
     }
-    sim::BoardSpec board;
+    sim::BoardConfig board;
     board.type = type.typeCode;
     board.firmware = firmware;
     if (type.kind == BoardKind::Pci) {
@@ -71,9 +71,9 @@ sim::BenchSpec SimulatedBench::OneBoard(const BoardTypeInfo& type, uint32_t addr
     } else {
         board.address = address;
     }
-    spec.boards.push_back(board);
-    sim::PlanIoRanges(spec.boards);
-    return spec;
+    config.boards.push_back(board);
+    sim::PlanIoRanges(config.boards);
+    return config;
 }
 
 }  // namespace pelmora::tool

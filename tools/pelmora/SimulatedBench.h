@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/Bench.h"
-#include "bench/BenchSpec.h"
+#include "bench/BenchConfig.h"
 #include "board/BoardTypes.h"
 #include "ionet/IoNetUnitServer.h"
 
@@ -28,7 +28,7 @@ public:
     // must not collide with other programs).
     enum class UnitPlaces : uint8_t { AsGiven, AnyFreeLoopback };
 
-    explicit SimulatedBench(const sim::BenchSpec& spec, UnitPlaces places = UnitPlaces::AsGiven);
+    explicit SimulatedBench(const sim::BenchConfig& config, UnitPlaces places = UnitPlaces::AsGiven);
     ~SimulatedBench();
     SimulatedBench(const SimulatedBench&) = delete;
     SimulatedBench& operator=(const SimulatedBench&) = delete;
@@ -48,7 +48,7 @@ public:
     // library will find it at `address` (PCI address 0: on bus 1 slot 3,
     // found by scanning; a network type at address 0: any free loopback
     // address), reading the demo's pattern.
-    static sim::BenchSpec OneBoard(const BoardTypeInfo& type, uint32_t address);
+    static sim::BenchConfig OneBoard(const BoardTypeInfo& type, uint32_t address);
 
 private:
     sim::Bench bench;

@@ -27,16 +27,16 @@ const char* const Description =
     "InetAtoN(\"127.0.0.2\")), or 'pelmora read --type 431 --address 127.0.0.2'.\n";
 
 // The bench of the command line: a file's, or one unit.
-std::optional<sim::BenchSpec> BenchOf(const Options& options, int& exitCode) {
+std::optional<sim::BenchConfig> BenchOf(const Options& options, int& exitCode) {
     exitCode = ExitOk;
     if (const auto file = options.Get("bench")) {
         if (options.Has("listen") || options.Has("type")) {
             exitCode = UsageError("unit", "--bench serves the file's units: --listen and --type do not go with it");
             return std::nullopt;
         }
-        auto spec = LoadBenchFile(*file, "unit");
-        if (!spec) exitCode = ExitFailed;
-        return spec;
+        auto config = LoadBenchFile(*file, "unit");
+        if (!config) exitCode = ExitFailed;
+        return config;
     }
     int16_t type = 431;
     if (const auto text = options.Get("type")) {
@@ -78,14 +78,14 @@ int RunUnit(const Args& args) {
     if (const auto done = options.Parse(args)) return *done;
     if (!options.Positional().empty()) return options.Usage("unexpected '" + options.Positional()[0] + "'");
     int exitCode = ExitOk;
-    const std::optional<sim::BenchSpec> spec = BenchOf(options, exitCode);
-    if (!spec) return exitCode;
+    const std::optional<sim::BenchConfig> config = BenchOf(options, exitCode);
+    if (!config) return exitCode;
 
-    SimulatedBench bench(*spec);
+    SimulatedBench bench(*config);
     std::vector<sim::IoNetUnitServer*> servers;
     for (std::size_t i = 0; i < bench.Units().size(); ++i) {
         const SimulatedBench::ServedUnit& unit = bench.Units()[i];
-        const sim::UnitSpec& u = spec->units[i];
+        const sim::UnitConfig& u = config->units[i];
         if (unit.server == nullptr) {
             std::fprintf(stderr, "pelmora unit: %s%s\n",
                          u.where.line > 0 ? ("the unit of line " + std::to_string(u.where.line) + " is not served: ").c_str() : "",
@@ -96,10 +96,10 @@ int RunUnit(const Args& args) {
                     FormatIpv4(unit.address).c_str());
         servers.push_back(unit.server);
     }
-    if (!spec->boards.empty()) {
+    if (!config->boards.empty()) {
         std::printf("(the file's %zu local-bus boards are not served here: they live inside a program, on the "
                     "simulated library)\n",
-                    spec->boards.size());
+                    config->boards.size());
     }
     if (servers.empty()) return ExitFailed;
     std::fflush(stdout);

@@ -21,7 +21,7 @@ struct SourcePlace {
 
 // What a channel reads, in raw counts, with t the seconds since the bench
 // started on its clock.
-struct SignalSpec {
+struct SignalConfig {
     enum class Kind : uint8_t { Raw, Sine, Square, Sawtooth, Noise };
     Kind kind = Kind::Raw;
     int16_t raw = 0;         // Raw
@@ -33,7 +33,7 @@ struct SignalSpec {
     double sigma = 0.0;
     uint64_t seed = 0;
 
-    bool operator==(const SignalSpec&) const = default;
+    bool operator==(const SignalConfig&) const = default;
 };
 
 enum class FaultKind : uint8_t {
@@ -58,7 +58,7 @@ enum class FaultKind : uint8_t {
 // completed `afterRequests` commands, or the unit has received that many
 // datagrams), for `forSeconds` (or `forRequests` commands or datagrams),
 // or for good when no length is given.
-struct FaultSpec {
+struct FaultConfig {
     FaultKind kind = FaultKind::NoBoard;
     std::optional<double> afterSeconds;     // neither: from the start
     std::optional<int64_t> afterRequests;
@@ -69,43 +69,43 @@ struct FaultSpec {
     SourcePlace where;
 };
 
-struct GageCalSpec {
+struct GageCalConfig {
     double value = 0.0;
     int16_t word = 0;
 
-    bool operator==(const GageCalSpec&) const = default;
+    bool operator==(const GageCalConfig&) const = default;
 };
 
-struct CalibrateAnswerSpec {
+struct CalibrateAnswerConfig {
     int16_t word = 0;
     double value = 0.0;
 
-    bool operator==(const CalibrateAnswerSpec&) const = default;
+    bool operator==(const CalibrateAnswerConfig&) const = default;
 };
 
 // The board processor's settings, shared by boards and by the modules of
 // a unit (whose channels and groups count over the whole unit).
-struct FirmwareSpec {
+struct FirmwareConfig {
     int16_t firmwareVersion = 0x0100;
     std::optional<int16_t> productId;                // none: the type code
     std::vector<double> ambient;                     // degrees per group; empty: DefaultAmbient
-    SignalSpec defaultSignal;                        // channels not listed
-    std::map<int, SignalSpec> channels;
-    std::map<int, GageCalSpec> gageCal;              // storage per channel
+    SignalConfig defaultSignal;                      // channels not listed
+    std::map<int, SignalConfig> channels;
+    std::map<int, GageCalConfig> gageCal;            // storage per channel
     bool gageCalWritable = true;
-    std::optional<CalibrateAnswerSpec> calibrate;    // none: Calibrate echoes the count
+    std::optional<CalibrateAnswerConfig> calibrate;  // none: Calibrate echoes the count
     std::map<int, std::vector<uint8_t>> diagnostics; // reply bytes per extended function
     bool statusBit5 = false;
     uint8_t statusLowBits = 0;
     uint32_t readyDelay = 0;                         // status reads after each command byte
     uint32_t replyDelay = 0;                         // status reads after each reply made
     uint32_t resetDuration = 2;                      // status reads a reset shows
-    std::vector<FaultSpec> faults;
+    std::vector<FaultConfig> faults;
 
     static constexpr double DefaultAmbient = 21.5;
 
     // The signal of a channel: its own, or the default.
-    const SignalSpec& Signal(int channel) const {
+    const SignalConfig& Signal(int channel) const {
         const auto it = channels.find(channel);
         return it != channels.end() ? it->second : defaultSignal;
     }
@@ -117,7 +117,7 @@ struct FirmwareSpec {
 };
 
 // A port board, an alternate-set board or a PCI card.
-struct BoardSpec {
+struct BoardConfig {
     int16_t type = 0;
     uint32_t address = 0;   // port and alternate-set boards: the data port
     // PCI cards: where the card sits, and the base of its three I/O ranges
@@ -129,31 +129,31 @@ struct BoardSpec {
     uint32_t ioBase = 0;
     std::optional<uint16_t> subsystemVendor;  // none: the family's 0x5A17
     std::optional<uint16_t> subsystemId;      // none: the type code
-    FirmwareSpec firmware;
+    FirmwareConfig firmware;
     SourcePlace where;
 };
 
-struct UnitSpec {
+struct UnitConfig {
     int16_t type = 0;
     uint32_t address = 0;      // IPv4, host byte order
     uint16_t version = 0x0100; // what GetIoNetVersion reads
-    FirmwareSpec firmware;     // all modules; channel c is on module c / 8
+    FirmwareConfig firmware;   // all modules; channel c is on module c / 8
     SourcePlace where;
 };
 
-struct DriverSpec {
+struct DriverConfig {
     bool installed = true;
     bool refuseTransfers = false;
     bool refuseRegistrations = false;
 
-    bool operator==(const DriverSpec&) const = default;
+    bool operator==(const DriverConfig&) const = default;
 };
 
-struct BenchSpec {
+struct BenchConfig {
     std::string name;  // the file's name, or what names a bench made in code
-    DriverSpec driver;
-    std::vector<BoardSpec> boards;
-    std::vector<UnitSpec> units;
+    DriverConfig driver;
+    std::vector<BoardConfig> boards;
+    std::vector<UnitConfig> units;
 };
 
 }  // namespace pelmora::sim
