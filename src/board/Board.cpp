@@ -2,7 +2,6 @@
 
 #include "board/FaultFlags.h"
 #include "convert/SensorTypeTable.h"
-#include "platform/Deadline.h"
 
 namespace pelmora {
 
@@ -67,8 +66,6 @@ void Board::ResetState() {
     ioNetTimeout = DefaultIoNetTimeout;
     for (int16_t ch = 0; ch < channelCount; ++ch) InitChannelRecord(ch, DefaultSensorType);
 }
-
-double Board::Elapsed(double start) { return platform::ElapsedBetween(start, Now()); }
 
 uint16_t Board::GetStatusFlags() { return static_cast<uint16_t>(ReadStatus() | statusWord); }
 

@@ -20,6 +20,7 @@
 
 #include "board/ChannelRecord.h"
 #include "board/CommandTables.h"
+#include "platform/Deadline.h"
 
 namespace pelmora {
 
@@ -29,6 +30,9 @@ public:
     static constexpr std::size_t ReplyBufferSize = 1500;
     static constexpr std::size_t MaxChannels = 32;
     static constexpr int32_t DefaultIoNetTimeout = 10000;
+    // Every wait for the board (a status bit, the end of a reset) gives up
+    // once more than this has elapsed.
+    static constexpr double StatusWaitSeconds = 1.0;
 
     Board(int16_t boardType, uint32_t address, int16_t channelCount, const SensorCodeTable& sensorCodes,
           const OpcodeTable& opcodes, int8_t moduleCount);
@@ -69,8 +73,6 @@ public:
     void InitChannelRecord(int16_t channel, int16_t sensorType);
     void SetFault(uint32_t bits) { faultFlags |= bits; }
     void ResetState();
-    // Seconds since `start` (a value of Now), with the one-day wrap.
-    double Elapsed(double start);
     uint16_t GetStatusFlags();
 
     // The common command set (the same on every board).
@@ -121,6 +123,12 @@ public:
     const ChannelRecord& Channel(int16_t channel) const { return channels[static_cast<std::size_t>(channel)]; }
 
 protected:
+    // Polls `met()` on the board's time base for the status wait; true when
+    // it held in time.
+    template <class Condition>
+    bool WaitFor(Condition&& met) {
+        return platform::PollUntil(platform::Deadline(*this, StatusWaitSeconds), met);
+    }
     // The product identity command of the standard set, shared by the
     // standard and the alternate command sets.
     int16_t QueryProductId();

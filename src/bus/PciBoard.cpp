@@ -12,7 +12,6 @@ constexpr uint32_t StatusRegisterOffset = 0x1C;
 constexpr uint32_t BridgeControlOffset = 0x50;
 constexpr uint32_t HandshakeOffset = 0xEB;
 constexpr uint32_t CommandAreaOffset = 0xF0;
-constexpr double BusWaitSeconds = 1.0;  // every wait for a status bit
 
 // Written to the bridge's control register in this order: the local bus
 // reset pulses the board processor's reset line, then everything is
@@ -41,8 +40,7 @@ uint8_t PciBoard::StatusRegister() { return InByte(statusBase + StatusRegisterOf
 
 template <class Condition>
 bool PciBoard::WaitForStatus(Condition met) {
-    const platform::Deadline wait(*this, BusWaitSeconds);
-    return platform::PollUntil(wait, [&] { return met(StatusRegister()); });
+    return WaitFor([&] { return met(StatusRegister()); });
 }
 
 bool PciBoard::StatusBit5() { return (StatusRegister() & StatusByte::Bit5) != 0; }

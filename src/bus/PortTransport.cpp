@@ -9,7 +9,6 @@ namespace pelmora::bus {
 
 namespace {
 constexpr uint32_t PortRangeLength = 2;
-constexpr double BusWaitSeconds = 1.0;  // every wait for a status bit
 constexpr uint8_t ReportedStatusBits = 0xF0;  // the low nibble of the status port means nothing
 
 // A register number is a signed 16-bit value; the driver takes it
@@ -74,8 +73,7 @@ void PortTransport<Base>::ReceiveReply(int16_t count) {
 
 template <class Base>
 bool PortTransport<Base>::WaitForStatusBit(uint8_t bit) {
-    const platform::Deadline wait(*this, BusWaitSeconds);
-    return platform::PollUntil(wait, [&] { return (ReadStatusPort() & bit) != 0; });
+    return this->WaitFor([&] { return (ReadStatusPort() & bit) != 0; });
 }
 
 // Each pending command byte waits for the ready bit.  A byte the board does
@@ -115,7 +113,7 @@ void PortTransport<Base>::ResetHardware() {
     if ((ReadStatusPort() & StatusByte::ResetBusy) == 0) {
         this->SetFault(FaultFlags::ResetFault);
     } else {
-        const platform::Deadline wait(*this, BusWaitSeconds);
+        const platform::Deadline wait(*this, Base::StatusWaitSeconds);
         const auto cleared = [&] { return (ReadStatusPort() & StatusByte::ResetBusy) == 0; };
         if (wait.Expired() || !platform::PollUntil(wait, cleared)) this->SetFault(FaultFlags::ResetFault);
     }

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "convert/FloatBits.h"
+
 namespace pelmora {
 
 namespace {
@@ -43,16 +45,14 @@ constexpr Breakpoint CurveBBreakpoints[] = {
 };
 constexpr CurveDefinition CurveBDefinition{CurveBBreakpoints, 4943.2, 6.62870205534876, -44687.5577763392};
 
-constexpr double Magnitude(double x) { return x < 0 ? -x : x; }
-
 // Whether `digits` is `exact` rounded to 15 significant digits: within half
 // a unit of the 15th digit.
 constexpr bool HoldsFifteenDigitsOf(double digits, double exact) {
     double leading = 1.0;  // the power of ten of the leading digit
-    while (leading * 10.0 <= Magnitude(exact)) leading *= 10.0;
-    while (leading > Magnitude(exact)) leading /= 10.0;
+    while (leading * 10.0 <= fp::Magnitude(exact)) leading *= 10.0;
+    while (leading > fp::Magnitude(exact)) leading /= 10.0;
     const double halfUnit = leading * 5e-15;
-    return Magnitude(digits - exact) <= halfUnit * (1.0 + 1e-9);
+    return fp::Magnitude(digits - exact) <= halfUnit * (1.0 + 1e-9);
 }
 
 constexpr bool HeaderMatches(const CurveDefinition& curve) {

@@ -18,7 +18,7 @@ namespace pelmora {
 namespace {
 
 constexpr uint32_t ProbeWindowMs = 500;
-constexpr double ProbeWindowSeconds = 0.5;
+constexpr double ProbeWindowSeconds = platform::Seconds(ProbeWindowMs);
 constexpr std::size_t ReceiveBufferSize = 1024;
 
 // One per process, counted from 0; each echo request takes the next.

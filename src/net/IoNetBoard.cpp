@@ -12,7 +12,6 @@ namespace {
 constexpr uint16_t MinimumLayerVersion = 0x0101;  // Windows Sockets 1.1
 constexpr uint32_t MinimumSockets = 4;
 constexpr uint32_t ResetAttemptClears = FaultFlags::TransferFaults | FaultFlags::NetFault;
-constexpr double ResetBusyLimitSeconds = 1.0;
 constexpr double ResetRetryPauseSeconds = 1.0;
 }  // namespace
 
@@ -29,8 +28,7 @@ IoNetBoard::IoNetBoard(platform::Platform& host, const BoardTypeInfo& type, uint
     for (std::size_t m = 0; m < modules; ++m) modulePorts[m] = ModuleDataPort(m);
 
     const platform::SocketLayerGrant& layer = socketLayer.Grant();
-    winsockStarted = layer.started;
-    if (!winsockStarted) {
+    if (!layer.started) {
         SetFault(FaultFlags::OpenFault);
         return;
     }
@@ -258,8 +256,7 @@ uint32_t IoNetBoard::ResetAttempt() {
     if (busy == 0) {
         result = FaultFlags::ResetFault;
     } else {
-        const platform::Deadline wait(*this, ResetBusyLimitSeconds);
-        if (!platform::PollUntil(wait, [&] { return (ReadStatus() & ModuleResetBusy) == 0; })) {
+        if (!WaitFor([&] { return (ReadStatus() & ModuleResetBusy) == 0; })) {
             result = FaultFlags::ResetFault;
         }
     }

@@ -93,7 +93,6 @@ private:
     ionet::IoNetRequest request;
     bool noModule = false;  // the command addressed no module of this board
     platform::SocketLayerUse socketLayer;  // declared before the socket: ended after it is closed
-    bool winsockStarted = false;
     std::unique_ptr<platform::DatagramSocket> udpSocket;
     platform::Ipv4Endpoint unitEndpoint;
 };

@@ -1,5 +1,5 @@
 // The board record: channel checks, channel records, the state reset, the
-// status flags and the time base with its one-day wrap.
+// status flags and a wait on the board's own time base.
 #include <gtest/gtest.h>
 
 #include "board/FaultFlags.h"
@@ -19,25 +19,6 @@ public:
     double Now() override { return now; }
     double now = 0.0;
 };
-
-TEST(TimeBase, ElapsedWrapsOnceADay) {
-    SetClockBoard board;
-    struct Case { double start; double now; double expected; };
-    const Case cases[] = {
-        {86400 - 0.5, 0.3, 0.8},          // the clock restarted at midnight
-        {10.0, 9.999995, 9.999995 - 10.0},  // a tiny step back is not a wrap
-        {10.0, 10.5, 0.5},
-        {0.0, 0.0, 0.0},
-    };
-    for (const Case& c : cases) {
-        board.now = c.now;
-        EXPECT_NEAR(board.Elapsed(c.start), c.expected, 1e-9) << c.start << " -> " << c.now;
-    }
-    board.now = 9.99999;  // exactly -0.00001 apart is not a wrap either
-    EXPECT_LT(board.Elapsed(10.0), 0.0);
-    board.now = 9.9999;
-    EXPECT_GT(board.Elapsed(10.0), 86000.0);
-}
 
 TEST(TimeBase, WaitGivesUpOnlyAfterMoreThanOneSecond) {
     SetClockBoard board;
