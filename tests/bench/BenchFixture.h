@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "api/Library.h"
@@ -18,6 +20,11 @@
 #include "support/TestPlatform.h"
 
 namespace pelmora::test {
+
+// The docs' example bench file (docs/examples/bench.toml).
+inline std::string ExamplePath() {
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "docs" / "examples" / "bench.toml").string();
+}
 
 // The bench of a text that must parse.
 inline sim::BenchConfig ConfigOf(std::string_view text) {

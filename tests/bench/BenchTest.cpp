@@ -3,7 +3,6 @@
 // place behaves as an empty bus, and a bench unit served on loopback reads
 // over real UDP with its datagram faults.
 #include <array>
-#include <filesystem>
 
 #include "BenchFixture.h"
 #include "bench/BenchUnitServer.h"
@@ -75,8 +74,7 @@ TEST_F(BenchBoards, TheBuiltInBenchReadsAsTheDemoShowsIt) {
 }
 
 TEST_F(BenchBoards, TheDocsExampleBuildsAndEveryBoardOnItReads) {
-    const sim::BenchParse parse =
-        sim::ParseBenchFile((std::filesystem::path(__FILE__).parent_path() / "../../docs/examples/bench.toml").string());
+    const sim::BenchParse parse = sim::ParseBenchFile(ExamplePath());
     ASSERT_TRUE(parse.Ok());
     sim::Bench& b = Use(*parse.bench);
     ASSERT_EQ(b.BoardCount(), 3u);
@@ -144,7 +142,12 @@ calibrate = { word = 1111, value = 2.0 }
 }
 
 // A unit of the bench over real UDP on loopback, read by the library's
-// IoNet transport.
+// IoNet transport: the server hands every datagram to the unit, whose
+// signals come back and whose fault schedule decides each one.  The fault
+// here is a restart at datagram 2, which ChkIoNetReset reports and which
+// costs no reply window; a dropped reply would cost a real one (which
+// datagrams the unit drops is decided in UnitFaults, and what a lost reply
+// costs the transport is counted on a stepping clock in IoNetMatching).
 TEST_F(BenchBoards, AUnitServedOnLoopbackReadsWithItsSignalsAndFaults) {
     platform.UseClock(nullptr);  // sockets wait on the real clock here
     sim::Bench& b = Use(R"(
@@ -153,22 +156,23 @@ type = 431
 address = "127.0.0.2"
 channel.default = { raw = 250 }
 channel.12 = { raw = -77 }
-fault = [{ kind = "drop_replies", after_requests = 3, for_requests = 1 }]
+fault = [{ kind = "restart", after_requests = 2 }]
 )");
     const auto server = sim::ServeOnLoopback(b.Unit(0), 0);
     ASSERT_TRUE(server->Running());
     ASSERT_EQ(SetBoardAttr(0, 431, server->Address()), 1);
-    ResetBoard(0);
-    std::array<double, 16> values{};
     std::array<int16_t, 16> raw{};
-    GetAllSensors(0, values.data());
-    DiagFunc1(0, raw.data());
+    DiagFunc1(0, raw.data());  // datagram 0: every channel in one read
     EXPECT_EQ(raw[0], 250);
     EXPECT_EQ(raw[12], -77);
-    const int64_t before = b.Unit(0).Datagrams();
-    EXPECT_GE(before, 3) << "the dropped datagram has come by now";
-    EXPECT_EQ(GetFaultFlags(0), 0u) << "the transport tried again past the one dropped reply";
-    EXPECT_GT(static_cast<int64_t>(server->Requests().size()), before - 1);
+    EXPECT_EQ(ChkIoNetReset(0), 0) << "datagram 1";
+    EXPECT_EQ(ChkIoNetReset(0), 1) << "datagram 2 finds the unit restarted";
+    EXPECT_EQ(ChkIoNetReset(0), 0) << "datagram 3: a restart happens once";
+    EXPECT_EQ(b.Unit(0).Module(0).Counters().resets, 1) << "the restart reset the unit's modules";
+    EXPECT_EQ(b.Unit(0).Datagrams(), 4) << "the unit decided every datagram the server received";
+    EXPECT_EQ(server->RequestCount(), 4u);
+    EXPECT_EQ(server->RepliesSent(), 4);
+    EXPECT_EQ(GetFaultFlags(0), 0u);
 }
 
 }  // namespace

@@ -13,10 +13,6 @@ using ::testing::HasSubstr;
 using sim::FaultKind;
 using sim::SignalConfig;
 
-std::string ExamplePath() {
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "docs" / "examples" / "bench.toml").string();
-}
-
 TEST(BenchFile, EveryKeyLandsInTheConfig) {
     const sim::BenchConfig config = ConfigOf(R"(
 [driver]
