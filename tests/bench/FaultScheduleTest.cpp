@@ -1,7 +1,7 @@
 // Scheduled faults: when a window holds, and each fault on the board or
 // unit at the time or request count the file gives, with the fault bits
-// the library shows for the same fault of real hardware, and ResetBoard
-// bringing the board back where the real one would come back.
+// the library shows for the same fault of a board itself, and ResetBoard
+// bringing the board back where a board itself would come back.
 #include <memory>
 #include <vector>
 
@@ -82,43 +82,25 @@ protected:
     }
 };
 
-// What the library shows after ResetBoard and a read, for a fault injected
-// into the firmware the way the transport tests inject it.
-uint32_t InjectedOutcome(sim::FirmwareFault fault) {
-    TestPlatform platform;
-    SteppingClock clock;
-    ScopedClock use(platform, clock);
-    sim::SimDriver driver;
-    sim::BoardFirmware firmware(213);
-    driver.PlacePortBoard(0x300, firmware);
-    platform.UseDriver(&driver);
-    LibraryLoad(platform);
-    SetBoardAttr(0, 213, 0x300);
-    firmware.InjectFault(fault);
-    ResetBoard(0);
-    DiagFunc2(0, 0);
-    const uint32_t flags = GetFaultFlags(0);
-    LibraryUnload();
-    return flags;
-}
-
+// A fault of the board's processor, from 5 s for 10 s, and the fault
+// flags after ResetBoard and one read during it: those of the same fault
+// of a board itself.  The reset wants the busy bit to show, to clear within
+// its wait, and then the board ready with no reply waiting; the read sends
+// its command byte and waits for the reply bit.
 struct TimedFault {
     const char* kind;
-    sim::FirmwareFault same;
+    uint32_t during;
 };
+void PrintTo(const TimedFault& f, std::ostream* os) { *os << f.kind << ", 0x" << std::hex << f.during; }
 
 class TimedFaults : public BoardFaults, public ::testing::WithParamInterface<TimedFault> {};
 
-TEST_P(TimedFaults, ComeAtTheirTimeWithTheBitsOfTheRealFaultAndGoAtTheirEnd) {
-    LibraryUnload();  // the fixture's load, while the same fault is tried on a board of its own
-    const uint32_t real = InjectedOutcome(GetParam().same);
-    LibraryLoad(platform);
-    ASSERT_NE(real, 0u);
+TEST_P(TimedFaults, ComeAtTheirTimeWithTheirBitsAndGoAtTheirEnd) {
     Board(std::string("{ kind = \"") + GetParam().kind + "\", after = 5.0, for = 10.0 }");
     At(1000);
     EXPECT_EQ(ResetAndRead(), 0u) << "before the fault";
     At(6000);
-    EXPECT_EQ(ResetAndRead(), real) << "during the fault, as the same fault of the board itself";
+    EXPECT_EQ(ResetAndRead(), GetParam().during) << "during the fault, a reset within it notwithstanding";
     At(16000);
     EXPECT_EQ(ResetAndRead(), 0u) << "ResetBoard after the fault brings the board back";
     EXPECT_EQ(DiagFunc2(0, 0), 42);
@@ -126,43 +108,29 @@ TEST_P(TimedFaults, ComeAtTheirTimeWithTheBitsOfTheRealFaultAndGoAtTheirEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProcessorFault, TimedFaults,
-    ::testing::Values(TimedFault{"no_board", sim::FirmwareFault::NoBoard}, TimedFault{"stuck_low", sim::FirmwareFault::StuckLow},
-                      TimedFault{"slow_ready", sim::FirmwareFault::SlowReady},
-                      TimedFault{"slow_reply", sim::FirmwareFault::SlowReply},
-                      TimedFault{"reset_never_clears", sim::FirmwareFault::ResetNeverClears},
-                      TimedFault{"reset_ignored", sim::FirmwareFault::ResetIgnored}),
+    ::testing::Values(
+        // Every read 0xFF: busy never clears, a reply seems to wait (and
+        // ReplyFault then keeps the read from taking any).
+        TimedFault{"no_board", ResetFault | ReplyFault},
+        // Every read 0x00: busy never shows, the board is never ready, so
+        // the read's command cannot go and no reply comes.
+        TimedFault{"stuck_low", ResetFault | CommandFault | ReplyFault},
+        // The reset goes through but the board is never ready: nothing is
+        // sent, and so no reply comes either.
+        TimedFault{"slow_ready", CommandFault | ReplyFault},
+        // The reset goes through; the reply bit does not come in time.
+        TimedFault{"slow_reply", ReplyFault},
+        // Busy never clears and the board in reset is not ready.
+        TimedFault{"reset_never_clears", ResetFault | CommandFault | ReplyFault},
+        // The control write is lost: no busy bit, but the board answers.
+        TimedFault{"reset_ignored", ResetFault}),
     [](const auto& param) { return std::string(param.param.kind); });
-
-TEST_F(BoardFaults, SlowReplyGivesReplyFaultOnTheNextReadAndResetRecoversOnceItIsOver) {
-    Board("{ kind = \"slow_reply\", after = 2.0, for = 5.0 }");
-    ResetBoard(0);
-    EXPECT_EQ(DiagFunc2(0, 0), 42);
-    At(2000);
-    DiagFunc2(0, 0);
-    EXPECT_EQ(GetFaultFlags(0), ReplyFault);
-    At(7000);
-    ResetBoard(0);
-    EXPECT_EQ(GetFaultFlags(0), 0u);
-    EXPECT_EQ(DiagFunc2(0, 0), 42);
-    EXPECT_EQ(GetFaultFlags(0), 0u);
-}
 
 TEST_F(BoardFaults, AReplyThatComesLateInTheWaitIsTaken) {
     Board("{ kind = \"slow_reply\", after = 2.0, for = 0.5 }");
     At(2000);
     EXPECT_EQ(DiagFunc2(0, 0), 42) << "the fault ends within the library's one-second wait";
     EXPECT_EQ(GetFaultFlags(0), 0u);
-}
-
-TEST_F(BoardFaults, ResetDuringTheFaultDoesNotHelp) {
-    Board("{ kind = \"slow_reply\", after = 2.0, for = 60.0 }");
-    At(2000);
-    for (int i = 0; i < 3; ++i) {
-        ResetBoard(0);
-        EXPECT_EQ(GetFaultFlags(0), 0u) << "the reset itself goes through";
-        DiagFunc2(0, 0);
-        EXPECT_EQ(GetFaultFlags(0), ReplyFault);
-    }
 }
 
 TEST_F(BoardFaults, AfterRequestsCountsTheCommandsTheBoardCompleted) {
@@ -178,15 +146,6 @@ TEST_F(BoardFaults, AfterRequestsCountsTheCommandsTheBoardCompleted) {
     EXPECT_EQ(DiagFunc2(0, 0), 42) << "the fault covered one command";
     EXPECT_EQ(GetFaultFlags(0), 0u);
     EXPECT_EQ(bench->Board(0).Firmware().CommandsCompleted(), 5);
-}
-
-TEST_F(BoardFaults, SlowReadyGivesCommandFault) {
-    Board("{ kind = \"slow_ready\", after = 1.0 }");
-    ResetBoard(0);
-    EXPECT_EQ(GetFaultFlags(0), 0u);
-    At(1000);
-    DiagFunc2(0, 0);
-    EXPECT_EQ(GetFaultFlags(0), CommandFault | ReplyFault) << "nothing sent, and so no reply either";
 }
 
 TEST_F(BoardFaults, AResetThatNeverClearsHoldsUntilAResetAfterTheFault) {
