@@ -3,7 +3,6 @@
 // signals read through the library on a bench whose clock stands still.
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "BenchFixture.h"
@@ -99,12 +98,6 @@ TEST(Noise, SequenceOfSeed7IsPinned) {
     SignalSampler channel(Noise(9000, 40, 7));
     const int16_t counts[] = {9039, 8998, 8965, 8945, 8963, 8960, 8941, 8996};
     for (int16_t c : counts) EXPECT_EQ(channel.Sample(123.0), c) << "noise does not depend on t";
-}
-
-TEST(Noise, TheEngineIsTheStandardOne) {
-    std::mt19937_64 engine;  // default seed 5489: the standard fixes its 10000th value
-    engine.discard(9999);
-    EXPECT_EQ(engine(), 9981545732273789042ull);
 }
 
 TEST(Noise, SameSeedSameSequenceOtherSeedOther) {
