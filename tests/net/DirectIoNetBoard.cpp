@@ -1,6 +1,5 @@
 #include "DirectIoNetBoard.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,35 +8,11 @@
 
 namespace pelmora::test {
 
-namespace {
-
-// The board's UDP socket: it binds anywhere and moves every datagram
-// through the rig.
-class DirectSocket final : public platform::DatagramSocket {
-public:
-    explicit DirectSocket(DirectIoNetBoard& r) : rig(r) {}
-    platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
-    platform::Ipv4Endpoint LocalEndpoint() const override { return {0x7F000001, 50000}; }
-    bool SetSendTimeoutMs(uint32_t) override { return true; }
-    bool SetReceiveTimeoutMs(uint32_t) override { return true; }
-    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline&) override {
-        return rig.Send(bytes);
-    }
-    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
-        return rig.Receive(buffer, deadline);
-    }
-
-private:
-    DirectIoNetBoard& rig;
-};
-
-}  // namespace
-
 DirectIoNetBoard::DirectIoNetBoard(int16_t typeCode, sim::UnitBus* bus, uint16_t unitVersion) {
     platform.UseClock(&clock);
-    platform.socketMaker = [this](platform::SocketKind) -> std::unique_ptr<platform::DatagramSocket> {
-        return std::make_unique<DirectSocket>(*this);
-    };
+    socket.local = {0x7F000001, 50000};
+    socket.onSend = [this](std::span<const uint8_t> datagram) { return Send(datagram); };
+    platform.socketMaker = [this](platform::SocketKind) { return socket.Open(); };
     if (bus != nullptr) unit = std::make_unique<sim::UnitProcessor>(*bus, unitVersion);
     owner = AllocateBoard<IoNetBoard>(platform, platform, *FindBoardType(typeCode), UnitAddress, 0u);
     board = static_cast<IoNetBoard*>(owner.get());
@@ -53,37 +28,13 @@ int32_t DirectIoNetBoard::Send(std::span<const uint8_t> datagram) {
         if (std::optional<Datagram> reply = unit->Run(datagram)) {
             replies.push_back(*reply);
             if (deliver) {
-                deliver(std::move(*reply), incoming);
+                deliver(std::move(*reply), socket.incoming);
             } else {
-                incoming.push_back(std::move(*reply));
+                socket.incoming.push_back(std::move(*reply));
             }
         }
     }
     return static_cast<int32_t>(datagram.size());
-}
-
-platform::Received DirectIoNetBoard::Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
-    ++receives;
-    platform::Received r;
-    // The last millisecond that the deadline still takes.
-    const int64_t lastMs = static_cast<int64_t>((deadline.Start() + deadline.Limit()) * 1000.0 + 0.5);
-    if (incoming.empty() || incoming.front().atMs > lastMs) {
-        // The wait runs out: the clock moves past the deadline.
-        clock.Advance(std::max<int64_t>(lastMs + 1 - clock.Peek(), 0));
-        return r;
-    }
-    Arrival a = std::move(incoming.front());
-    incoming.pop_front();
-    if (a.atMs > clock.Peek()) clock.Advance(a.atMs - clock.Peek());
-    if (a.bytes.size() > buffer.size()) {
-        r.outcome = platform::Received::Outcome::Failed;
-        return r;
-    }
-    std::copy(a.bytes.begin(), a.bytes.end(), buffer.begin());
-    r.outcome = platform::Received::Outcome::Datagram;
-    r.length = a.bytes.size();
-    r.from = {a.from, 4300};
-    return r;
 }
 
 Datagram Hex(const char* text) {

@@ -1,10 +1,10 @@
 // An IoNet board for tests whose datagrams never touch the network: the
 // board is the library's own, built on a test platform whose UDP socket
-// hands each request straight to an in-process unit processor on a bus of
-// the test's choice, and serves the replies from a queue.  Every request is
-// recorded with the clock's time, and a test may tamper with what comes
-// back.  Time is a stepping clock: an empty queue costs the full reply wait
-// on that clock, no real time.
+// (a ScriptedSocket) hands each request straight to an in-process unit
+// processor on a bus of the test's choice, and serves the replies from its
+// queue.  Every request is recorded with the clock's time, and a test may
+// tamper with what comes back.  Time is a stepping clock: an empty queue
+// costs the full reply wait on that clock, no real time.
 //
 // The rig's own state is reached with `.`, the board with `->`.
 #pragma once
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedSocket.h"
 #include "api/BoardAllocation.h"
 #include "ionet/UnitBus.h"
 #include "ionet/UnitProcessor.h"
@@ -25,21 +26,9 @@
 
 namespace pelmora::test {
 
-using Datagram = std::vector<uint8_t>;
-
 struct SentDatagram {
     Datagram bytes;
     int64_t atMs;  // clock when it was sent
-};
-
-// A datagram on its way to the board's socket: from the unit unless said
-// otherwise, there to be read from `atMs` on the clock.
-struct Arrival {
-    static constexpr uint32_t FromTheUnit = 0x7F000002;
-    Arrival(Datagram d, uint32_t sender = FromTheUnit, int64_t at = 0) : bytes(std::move(d)), from(sender), atMs(at) {}
-    Datagram bytes;
-    uint32_t from;
-    int64_t atMs;
 };
 
 class DirectIoNetBoard {
@@ -62,19 +51,17 @@ public:
 
     std::vector<SentDatagram> sent;
     std::vector<Datagram> replies;  // every reply the unit made, before `deliver`
-    std::deque<Arrival> incoming;
     int sendAttempts = 0;  // sends the board asked of its socket, failed ones included
-    int receives = 0;      // receives the board asked of its socket
     SteppingClock clock;
+    // The board's socket: its queue of arrivals and its count of receives.
+    ScriptedSocket socket{clock};
 
     sim::UnitProcessor* Unit() { return unit.get(); }
     Datagram LastSent() const { return sent.empty() ? Datagram{} : sent.back().bytes; }
 
-    // What the board's socket does (the rig's socket forwards here).
-    int32_t Send(std::span<const uint8_t> datagram);
-    platform::Received Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline);
-
 private:
+    int32_t Send(std::span<const uint8_t> datagram);
+
     TestPlatform platform;
     std::unique_ptr<sim::UnitProcessor> unit;
     BoardPtr owner;

@@ -6,14 +6,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <vector>
 
 #include "DirectIoNetBoard.h"
+#include "ScriptedSocket.h"
 #include "net/EchoPacket.h"
 #include "net/NetUtilities.h"
 #include "pelmora.h"
@@ -136,23 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                    Verdict::Unrelated}),
     [](const ::testing::TestParamInfo<PacketCase>& p) { return std::string(p.param.name); });
 
-// A raw ICMP socket of the test's making on a stepping clock: it records
-// the requests sent and hands out scripted packets, each delivered when the
-// clock has reached its time; waiting for nothing costs the whole window on
-// that clock, no real time.
+// The probe's raw ICMP socket, scripted on a stepping clock that stands
+// still between arrivals: it records the requests sent and hands out the
+// packets of the script, each when the clock has reached its time.
 class ScriptedIcmp {
 public:
-    struct Arrival {
-        std::vector<uint8_t> packet;
-        int64_t atMs = 0;
-    };
-
     explicit ScriptedIcmp(TestPlatform& p) : platform(p) {
         platform.UseClock(&clock);
+        socket.onSend = [this](std::span<const uint8_t> bytes) {
+            sent.emplace_back(bytes.begin(), bytes.end());
+            return sendResult == -2 ? static_cast<int32_t>(bytes.size()) : sendResult;
+        };
+        socket.acceptTimeout = [this](uint32_t ms) { return !refuseTimeouts && ms == 500; };
         platform.socketMaker = [this](platform::SocketKind kind) -> std::unique_ptr<platform::DatagramSocket> {
             ++opened;
             if (refuseSocket || kind != platform::SocketKind::RawIcmp) return nullptr;
-            return std::make_unique<Socket>(*this);
+            return socket.Open();
         };
     }
     ~ScriptedIcmp() {
@@ -162,10 +160,19 @@ public:
     ScriptedIcmp(const ScriptedIcmp&) = delete;
     ScriptedIcmp& operator=(const ScriptedIcmp&) = delete;
 
+    // A packet of the script, and when it arrives.
+    struct Timed {
+        std::vector<uint8_t> packet;
+        int64_t atMs = 0;
+    };
+    void Script(const std::vector<Timed>& packets) {
+        for (const Timed& t : packets) socket.incoming.emplace_back(t.packet, Localhost, t.atMs);
+    }
+
     uint16_t SequenceSent(std::size_t n) const { return static_cast<uint16_t>(sent.at(n)[6] | sent.at(n)[7] << 8); }
 
     SteppingClock clock{0, 0};
-    std::deque<Arrival> arrivals;
+    ScriptedSocket socket{clock};
     std::vector<std::vector<uint8_t>> sent;
     int opened = 0;
     bool refuseSocket = false;
@@ -173,37 +180,6 @@ public:
     int32_t sendResult = -2;  // -2: the whole request is taken
 
 private:
-    class Socket final : public platform::DatagramSocket {
-    public:
-        explicit Socket(ScriptedIcmp& s) : script(s) {}
-        platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
-        platform::Ipv4Endpoint LocalEndpoint() const override { return {}; }
-        bool SetSendTimeoutMs(uint32_t ms) override { return !script.refuseTimeouts && ms == 500; }
-        bool SetReceiveTimeoutMs(uint32_t ms) override { return !script.refuseTimeouts && ms == 500; }
-        int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline&) override {
-            script.sent.emplace_back(bytes.begin(), bytes.end());
-            return script.sendResult == -2 ? static_cast<int32_t>(bytes.size()) : script.sendResult;
-        }
-        platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
-            platform::Received r;
-            const int64_t end = static_cast<int64_t>((deadline.Start() + deadline.Limit()) * 1000.0 + 0.5);
-            if (script.arrivals.empty() || script.arrivals.front().atMs > end) {
-                script.clock.Advance(end + 1 - script.clock.Peek());
-                return r;
-            }
-            const Arrival a = script.arrivals.front();
-            script.arrivals.pop_front();
-            if (a.atMs > script.clock.Peek()) script.clock.Advance(a.atMs - script.clock.Peek());
-            std::copy(a.packet.begin(), a.packet.end(), buffer.begin());
-            r.outcome = platform::Received::Outcome::Datagram;
-            r.length = a.packet.size();
-            return r;
-        }
-
-    private:
-        ScriptedIcmp& script;
-    };
-
     TestPlatform& platform;
 };
 
@@ -259,7 +235,7 @@ TEST_F(EchoProbe, OnlyType4AtTheProbeIndexProbes) {
 TEST_F(EchoProbe, TheWindowReadsPastUnrelatedPacketsAndEndsAt500Ms) {
     struct Case {
         const char* name;
-        std::vector<ScriptedIcmp::Arrival> arrivals;
+        std::vector<ScriptedIcmp::Timed> arrivals;
         int32_t code;
         int64_t endsAtMs;  // on the stepping clock, which stands still between arrivals
     };
@@ -278,7 +254,7 @@ TEST_F(EchoProbe, TheWindowReadsPastUnrelatedPacketsAndEndsAt500Ms) {
     };
     for (const Case& c : cases) {
         ScriptedIcmp icmp(platform);
-        icmp.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+        icmp.Script(c.arrivals);
         EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), c.code) << c.name;
         EXPECT_EQ(icmp.clock.Peek(), c.endsAtMs) << c.name;
     }

@@ -47,7 +47,7 @@ TEST(IoNetDatagram, FirstFirmwareVersionRequestOfA430) {
     EXPECT_EQ(board.sent[0].bytes.size(), 40u);
     ASSERT_EQ(board.replies.size(), 1u);
     EXPECT_EQ(board.replies[0].size(), 2u + 2) << "sequence number and the 2 bytes read";
-    EXPECT_EQ(board.receives, 1) << "the board expected exactly that reply";
+    EXPECT_EQ(board.socket.receives, 1) << "the board expected exactly that reply";
 }
 
 TEST(IoNetDatagram, ReadAllChannelsOfA431IsOneRequestAndOneReply) {
@@ -67,7 +67,7 @@ TEST(IoNetDatagram, ReadAllChannelsOfA431IsOneRequestAndOneReply) {
     EXPECT_EQ(board.sent[0].bytes.size(), 43u);
     ASSERT_EQ(board.replies.size(), 1u);
     EXPECT_EQ(board.replies[0].size(), 32u + 2);
-    EXPECT_EQ(board.receives, 1) << "the board expected exactly that reply";
+    EXPECT_EQ(board.socket.receives, 1) << "the board expected exactly that reply";
     for (int ch = 0; ch < 8; ++ch) {
         EXPECT_EQ(raw[static_cast<std::size_t>(ch)], 100 + ch) << ch;
         EXPECT_EQ(raw[static_cast<std::size_t>(ch + 8)], -200 - ch) << ch + 8;
@@ -130,7 +130,7 @@ TEST(IoNetDatagram, SetIoNetTimeoutEncodingsAwaitNoReply) {
         ASSERT_EQ(board.sent.size(), 1u) << c.timeout;
         const Datagram& d = board.sent[0].bytes;
         EXPECT_EQ(AfterSequence(d), std::string("0A 30 75 ") + c.operand) << c.timeout;
-        EXPECT_EQ(board.receives, 0) << "a request without reads waits for nothing";
+        EXPECT_EQ(board.socket.receives, 0) << "a request without reads waits for nothing";
         EXPECT_EQ(board->GetIoNetTimeout(), c.stored);
         EXPECT_EQ(board->FaultWord(), 0u);
     }
@@ -298,7 +298,7 @@ TEST(IoNetDatagram, WriteOnlyCommandToADeadUnitIsSentOnceAndRaisesNothing) {
     DirectIoNetBoard board(430, nullptr);
     board->SetFilter(2, 4);  // filter command 0x60 | channel 2, then the filter value
     ASSERT_EQ(board.sent.size(), 1u);
-    EXPECT_EQ(board.receives, 0);
+    EXPECT_EQ(board.socket.receives, 0);
     EXPECT_EQ(board->FaultWord(), 0u);
     EXPECT_EQ(HexText(std::span(board.sent[0].bytes).subspan(5)),
               "06 B1 02 80 04 B0 02 62 06 B1 02 80 04 B0 02 04");
@@ -311,7 +311,7 @@ TEST(IoNetDatagram, AFailedSendIsNotRetried) {
     EXPECT_EQ(board->GetFWVersion(), 0);
     EXPECT_EQ(board->FaultWord(), FaultFlags::NetFault);
     EXPECT_EQ(board.sendAttempts, 1) << "one try only";
-    EXPECT_EQ(board.receives, 0);
+    EXPECT_EQ(board.socket.receives, 0);
     board.failSends = false;
     board->GetFWVersion();
     EXPECT_EQ(board.sendAttempts, 1) << "blocked until ResetBoard";

@@ -35,7 +35,7 @@ TEST(IoNetHostileTraffic, ATrickleOfDiscardedDatagramsDoesNotExtendTheWindows) {
         SCOPED_TRACE(c.name);
         DirectIoNetBoard board(430, nullptr);
         const int64_t start = board.clock.Peek();
-        for (int64_t t = 150; t <= 6000; t += 150) board.incoming.emplace_back(TwoByteReply(c.sequence), c.from, start + t);
+        for (int64_t t = 150; t <= 6000; t += 150) board.socket.incoming.emplace_back(TwoByteReply(c.sequence), c.from, start + t);
 
         EXPECT_EQ(board->GetSensorData(0), 0.0);
         EXPECT_EQ(board->FaultWord(), FaultFlags::NetFault);
@@ -48,7 +48,7 @@ TEST(IoNetHostileTraffic, ATrickleOfDiscardedDatagramsDoesNotExtendTheWindows) {
             EXPECT_GE(gap, 200);
             EXPECT_LE(gap, 206);
         }
-        EXPECT_FALSE(board.incoming.empty()) << "the rest of the trickle was never waited for";
+        EXPECT_FALSE(board.socket.incoming.empty()) << "the rest of the trickle was never waited for";
     }
 }
 
@@ -57,21 +57,21 @@ TEST(IoNetHostileTraffic, ATrickleOfDiscardedDatagramsDoesNotExtendTheWindows) {
 TEST(IoNetHostileTraffic, TheTrueReplyBehindDiscardedOnesIsTakenInTheSameWindow) {
     DirectIoNetBoard board(430, nullptr);
     const int64_t start = board.clock.Peek();
-    for (int64_t t = 10; t <= 150; t += 10) board.incoming.emplace_back(TwoByteReply(0), DirectIoNetBoard::UnitAddress, start + t);
-    board.incoming.emplace_back(TwoByteReply(1), Foreign, start + 160);
-    board.incoming.emplace_back(TwoByteReply(1), DirectIoNetBoard::UnitAddress, start + 190);
+    for (int64_t t = 10; t <= 150; t += 10) board.socket.incoming.emplace_back(TwoByteReply(0), DirectIoNetBoard::UnitAddress, start + t);
+    board.socket.incoming.emplace_back(TwoByteReply(1), Foreign, start + 160);
+    board.socket.incoming.emplace_back(TwoByteReply(1), DirectIoNetBoard::UnitAddress, start + 190);
     EXPECT_EQ(board->ReadRawChannel(0), 0x1234);
     EXPECT_EQ(board->FaultWord(), 0u);
     EXPECT_EQ(board.sent.size(), 1u);
-    EXPECT_TRUE(board.incoming.empty());
+    EXPECT_TRUE(board.socket.incoming.empty());
 }
 
 // A reply that comes after its window is a stale one for the next try.
 TEST(IoNetHostileTraffic, AReplyAfterItsWindowIsLate) {
     DirectIoNetBoard board(430, nullptr);
     const int64_t start = board.clock.Peek();
-    board.incoming.emplace_back(TwoByteReply(1), DirectIoNetBoard::UnitAddress, start + 205);
-    board.incoming.emplace_back(TwoByteReply(2), DirectIoNetBoard::UnitAddress, start + 300);
+    board.socket.incoming.emplace_back(TwoByteReply(1), DirectIoNetBoard::UnitAddress, start + 205);
+    board.socket.incoming.emplace_back(TwoByteReply(2), DirectIoNetBoard::UnitAddress, start + 300);
     EXPECT_EQ(board->ReadRawChannel(0), 0x1234);
     EXPECT_EQ(board->FaultWord(), 0u);
     EXPECT_EQ(board.sent.size(), 2u) << "the first window closed before its reply came";
