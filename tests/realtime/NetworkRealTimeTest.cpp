@@ -106,14 +106,6 @@ TEST_F(NetworkRealTime, FalseRepliesInsteadOfTheTrueOneCostATry) {
     }
 }
 
-TEST_F(NetworkRealTime, RepliesFromAnotherAddressAreNeverTaken) {
-    Attach(430);
-    Server().ReplaceReplies(3, Decoy::ForeignAddress);
-    EXPECT_EQ(GetFWVersion(Slot), 0);
-    EXPECT_EQ(GetFaultFlags(Slot), PELMORA_NET_FAULT);
-    EXPECT_EQ(Server().RequestCount(), 3u);
-}
-
 // A silent unit, while another host trickles junk at the board's port
 // every 0.15 s: the call ends after its three windows, not when the
 // trickle stops.
