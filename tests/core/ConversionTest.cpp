@@ -73,16 +73,6 @@ TEST(Conversion, LinearisedTypesInterpolateAndSaturate) {
     EXPECT_EQ(Digits(ConvertToUnits(43, 32767)), "119.675742658989");
 }
 
-// ConvertToUnits tells the plain scales from the curves by the type
-// number alone: the curves must be the last rows, and only they.
-TEST(Conversion, OnlyTheLastTwoRowsHaveCurves) {
-    for (int16_t t = 0; t < 44; ++t) {
-        EXPECT_EQ(SensorTypeOf(t).linearisation != nullptr, t >= FirstCurveType) << t;
-    }
-    EXPECT_EQ(SensorTypeOf(42).linearisation, &CurveATable);
-    EXPECT_EQ(SensorTypeOf(43).linearisation, &CurveBTable);
-}
-
 TEST(Conversion, TypeOutsideTheTableGivesZero) {
     for (int16_t type : {int16_t{-1}, int16_t{44}, int16_t{32767}, int16_t{-32768}}) {
         EXPECT_EQ(ConvertToUnits(type, 1000), 0.0) << type;

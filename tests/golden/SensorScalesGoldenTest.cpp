@@ -39,8 +39,11 @@ TEST_F(GoldenScales, PlainTypesMultiplyTheCountByTheirScale) {
     }
 }
 
-// The scale Calibrate divides by, which the curve types have as well.
+// The scale Calibrate divides by, which the curve types have as well.  The
+// conversion tells the plain scales from the curves by the type number
+// alone: the curves are the last rows, from FirstCurveType on, and only they.
 TEST_F(GoldenScales, EveryRowCarriesItsScaleAndOnlyTheCurveTypesACurve) {
+    EXPECT_EQ(FirstCurveType, 42);
     for (int16_t t = 0; t < 44; ++t) {
         const SensorTypeRow& row = SensorTypeOf(t);
         EXPECT_EQ(row.unitsPerCount, UnitsPerCount[static_cast<std::size_t>(t)]) << "sensor type " << t;
