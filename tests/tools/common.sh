@@ -30,10 +30,10 @@ free_loopback() {
   echo "127.0.$(( ($$ >> 8) % 200 + 20 )).$(( $$ % 250 + 2 ))"
 }
 
-# check NAME ARGS... <<PY: runs the Python check on stdin with ARGS as its
-# sys.argv[1:] through Debian's /usr/bin/python3 (an assert that fails
+# pycheck NAME ARGS... <<PY: runs the Python check on stdin with ARGS as
+# its sys.argv[1:] through Debian's /usr/bin/python3 (an assert that fails
 # shows why).
-check() {
+pycheck() {
   local name=$1
   shift
   if out=$("$py" - "$@" 2>&1); then

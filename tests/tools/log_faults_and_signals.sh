@@ -22,7 +22,7 @@ status=$?
 [ "$status" -eq 1 ] || { echo "FAIL: a log with faulted readings exited $status"; failures=$((failures + 1)); }
 grep -qE "8 readings in .*, [1-9][0-9]* ticks skipped, [1-9] with a fault" "$dir/fault.err" ||
   { echo "FAIL: the summary does not count skipped ticks and faults"; cat "$dir/fault.err"; failures=$((failures + 1)); }
-check "a fault in the middle of a log shows in its rows" "$dir/fault.csv" <<'PY'
+pycheck "a fault in the middle of a log shows in its rows" "$dir/fault.csv" <<'PY'
 import csv, sys
 rows = list(csv.DictReader(open(sys.argv[1], newline="")))
 assert len(rows) == 8, len(rows)
@@ -50,7 +50,7 @@ for signal in INT TERM; do
   status=$?
   [ "$status" -eq 0 ] || { echo "FAIL: SIG$signal: exit $status"; failures=$((failures + 1)); }
   grep -q ", interrupted" "$dir/sig.err" || { echo "FAIL: SIG$signal: no 'interrupted' in the summary"; cat "$dir/sig.err"; failures=$((failures + 1)); }
-  check "SIG$signal leaves a complete log" "$dir/sig.csv" <<'PY'
+  pycheck "SIG$signal leaves a complete log" "$dir/sig.csv" <<'PY'
 import csv, sys
 text = open(sys.argv[1], newline="").read()
 assert text.endswith("\n"), repr(text[-40:])

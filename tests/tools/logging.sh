@@ -13,7 +13,7 @@ pattern='counts = [1234, -2000, 8000, 9000, 250, 30000, -32768, 32767] + [2130 +
 
 # --count 3 --format csv: a header and three rows of what the simulator holds.
 expect 0 "" -- "$tool" read --type 213 --address 0x300 --simulate --format csv --count 3 --interval 0.02 --output "$dir/three.csv"
-check "csv: header and three rows of the simulator's values" "$dir/three.csv" <<PY
+pycheck "csv: header and three rows of the simulator's values" "$dir/three.csv" <<PY
 import csv, re, sys
 $pattern
 rows = list(csv.reader(open(sys.argv[1], newline="")))
@@ -34,7 +34,7 @@ PY
 status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: --raw csv exited $status"; failures=$((failures + 1)); }
 grep -q "2 readings in .* 0 ticks skipped, 0 with a fault" "$dir/raw.err" || { echo "FAIL: no summary on stderr"; cat "$dir/raw.err"; failures=$((failures + 1)); }
-check "csv --raw --channels: raw counts beside their values" "$dir/raw.csv" <<PY
+pycheck "csv --raw --channels: raw counts beside their values" "$dir/raw.csv" <<PY
 import csv, sys
 $pattern
 rows = list(csv.DictReader(open(sys.argv[1], newline="")))
@@ -50,7 +50,7 @@ PY
 address=$(free_loopback)
 expect 0 "" -- "$tool" read --type 431 --address "$address" --simulate --format jsonl --count 3 --interval 0.02 --raw \
   --sensor-type 26 --output "$dir/log.jsonl"
-check "jsonl: one object per line with the documented keys" "$dir/log.jsonl" <<PY
+pycheck "jsonl: one object per line with the documented keys" "$dir/log.jsonl" <<PY
 import json, sys
 counts = [1234, -2000, 8000, 9000, 250, 30000, -32768, 32767] + [4310 + ch * 997 - 16000 for ch in range(8, 16)]
 lines = open(sys.argv[1]).read().splitlines()

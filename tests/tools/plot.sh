@@ -30,7 +30,7 @@ if "$py" -c 'import matplotlib' 2>/dev/null; then
   # Both in one interpreter (matplotlib takes a while to load).
   expect 0 "" -- env PYTHONPATH="$(dirname "$plot")" "$py" -c "import plot_log, sys
 for name in ('fault', 'unmarked'): plot_log.plot(sys.argv[1] + '/' + name + '.csv', sys.argv[1] + '/' + name + '.png', 'a log')" "$dir"
-  check "the plots are PNG pictures, the faulted readings marked" "$dir/log.png" "$dir/fault.png" "$dir/unmarked.png" <<'PY'
+  pycheck "the plots are PNG pictures, the faulted readings marked" "$dir/log.png" "$dir/fault.png" "$dir/unmarked.png" <<'PY'
 import sys
 pictures = []
 for path in sys.argv[1:]:
