@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "../support/HostileDoubles.h"
@@ -106,27 +107,30 @@ TEST_F(IoNetHostStates, ReadingsHaveTheSameBitsInEveryState) {
 TEST_F(IoNetHostStates, GageValuesRoundTripWithTheSameBitsInEveryState) {
     struct Case {
         double value;
-        double readBack;  // 0 where only the sameness across states is checked
+        // What GetGageCal gives back, bit for bit; none where only the
+        // sameness across states is checked.
+        std::optional<double> readBack;
     };
     const std::array<Case, 12> cases{{
         {1.0, 1.0},
         {-5.0, -5.0},
-        {0.1, 0.09999999403953552},
+        {0.1, 0.09999999403953552},  // the mantissa truncated to 24 bits
         {123.456, 123.45599365234375},
-        {0x1p100, 1.33e36},
+        {0x1p100, 1.33e36},          // exponent byte 229: the firmware decoder's largest value
         {0x1p-101, 0x1p-101},
-        {1e-40, 0.0},
-        {1.0 / 3.0, 0},
-        {-0.0123456789, 0},
+        {1e-40, 0.0},                // below 2^-127: sent as zero, read back as +0
+        {1.0 / 3.0, std::nullopt},
+        {-0.0123456789, std::nullopt},
         {65535.75, 65535.75},
-        {-3.0e29, 0},
-        {2.718281828459045, 0},
+        {-3.0e29, std::nullopt},
+        {2.718281828459045, std::nullopt},
     }};
     const Exports& f = Fn();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto channel = static_cast<int32_t>(i % bench::ChannelCount);
         const auto word = static_cast<int16_t>(0x1111 * (i + 1));
         std::array<double, 3> value{};
+        value.fill(-1.0);  // so that a value never written does not pass for a zero read back
         for (std::size_t s = 0; s < callers.size(); ++s) {
             int16_t readWord = 0;
             callers[s]("SetGageCal", f.SetGageCal, Slot, channel, cases[i].value, word);
@@ -135,8 +139,8 @@ TEST_F(IoNetHostStates, GageValuesRoundTripWithTheSameBitsInEveryState) {
         }
         EXPECT_EQ(Bits(value[1]), Bits(value[0])) << Digits(cases[i].value) << ": " << Digits(value[1]);
         EXPECT_EQ(Bits(value[2]), Bits(value[0])) << Digits(cases[i].value) << ": " << Digits(value[2]);
-        if (cases[i].readBack != 0) {
-            EXPECT_EQ(value[0], cases[i].readBack) << Digits(cases[i].value);
+        if (cases[i].readBack) {
+            EXPECT_EQ(Bits(value[0]), Bits(*cases[i].readBack)) << Digits(cases[i].value) << ": " << Digits(value[0]);
         }
     }
     ExpectNoStateProblems();
