@@ -60,13 +60,6 @@ std::string AttachFailureText(const BoardChoice& choice, int32_t result) {
     return out;
 }
 
-bool AttachBoard(const BoardChoice& choice) {
-    const int32_t result = Attach(choice);
-    if (result == 1) return true;
-    std::fputs(AttachFailureText(choice, result).c_str(), stdout);
-    return false;
-}
-
 std::string TypeListText() {
     std::string out;
     for (const BoardTypeInfo& info : AllBoardTypes()) {
