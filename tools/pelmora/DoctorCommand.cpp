@@ -16,6 +16,7 @@
 #include "LoaderSearch.h"
 #include "SimulateOptions.h"
 #include "ToolPlatform.h"
+#include "api/BoardTable.h"
 #include "bench/BenchParser.h"
 #include "pelmora.h"
 
@@ -245,7 +246,7 @@ int RunDoctor(const Args& args) {
         } else if (bench) {
             int32_t slot = 0;
             for (const AttachableBoard& b : AttachableBoards(*bench)) {
-                if (slot > 15) break;
+                if (slot >= BoardTable::SlotCount) break;
                 boards.push_back({slot++, FindBoardType(b.type), b.address, b.what, b.problem, 0, 0});
             }
         }
