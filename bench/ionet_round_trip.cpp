@@ -11,16 +11,22 @@
 // threads at once, each with a board, a bare socket and a responder of its
 // own, as calls per second of each case over the time spent in its calls.
 //
+// A bare request whose reply does not come within a second (a datagram
+// lost) fails the run with a message instead of waiting for ever; the exit
+// code is then 1.
+//
 //   ionet_round_trip [--calls N] [--threads T] [--runs R]
 //   ionet_round_trip --only bare|library [--calls N]   (one case alone, for strace)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +52,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t RequestBytes = 43;
 constexpr std::size_t ReplyBytes = 34;
 constexpr uint32_t ServePollUs = 20000;
+constexpr int ReplyTimeoutSeconds = 1;  // a bare exchange's wait for its reply
 
 // Answers every datagram on the unit port of a loopback address of its own
 // with 34 bytes, the first two copied from the datagram.
@@ -87,13 +94,21 @@ private:
     std::thread thread;
 };
 
-// A plain blocking UDP exchange with the responder: sendto, then recv.
+// A plain blocking UDP exchange with the responder: sendto, then recv,
+// which gives up after ReplyTimeoutSeconds.
 class BareClient {
 public:
     explicit BareClient(uint32_t responder) : fd(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(responder);
         to.sin_port = htons(IoNetUnitPort);
+        timeval timeout{};
+        timeout.tv_sec = ReplyTimeoutSeconds;
+        if (fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+            std::fprintf(stderr, "ionet_round_trip: no receive time-out on the bare socket: %s\n", std::strerror(errno));
+            close(fd);
+            fd = -1;
+        }
     }
     ~BareClient() {
         if (fd >= 0) close(fd);
@@ -105,11 +120,23 @@ public:
         ++sequence;
         request[0] = static_cast<uint8_t>(sequence & 0xFF);
         request[1] = static_cast<uint8_t>(sequence >> 8);
+        if (fd < 0) return false;
         if (sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
             static_cast<ssize_t>(request.size())) {
+            std::fprintf(stderr, "ionet_round_trip: a bare request was not sent: %s\n", std::strerror(errno));
             return false;
         }
-        return recv(fd, reply.data(), reply.size(), 0) == static_cast<ssize_t>(ReplyBytes);
+        const ssize_t received = recv(fd, reply.data(), reply.size(), 0);
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            std::fprintf(stderr, "ionet_round_trip: no reply to a bare request within %d s (a datagram lost)\n",
+                         ReplyTimeoutSeconds);
+            return false;
+        }
+        if (received < 0) {
+            std::fprintf(stderr, "ionet_round_trip: a bare reply was not received: %s\n", std::strerror(errno));
+            return false;
+        }
+        return received == static_cast<ssize_t>(ReplyBytes);
     }
 
 private:
@@ -190,20 +217,23 @@ int main(int argc, char** argv) {
         const bool library = std::strcmp(argv[i + 1], "library") == 0;
         BareClient bare(responders[0]->Address());
         std::array<double, 16> values{};
-        for (int n = 0; n < calls; ++n) {
+        bool failed = false;
+        for (int n = 0; n < calls && !failed; ++n) {
             if (library) {
                 GetAllSensors(0, values.data());
             } else {
-                bare.Exchange();
+                failed = !bare.Exchange();
             }
         }
+        failed = failed || GetFaultFlags(0) != 0;
         SetBoardAttr(0, 0, 0);
         LibraryUnload();
-        return 0;
+        return failed ? 1 : 0;
     }
 
     std::printf("GetAllSensors on a type 431 against bare sendto/recv of 43 and 34 bytes, one minimal responder\n");
     std::printf("%d calls of each case per run, interleaved in a shuffled order\n\n", calls);
+    bool anyFailed = false;
     for (int run = 1; run <= runs; ++run) {
         // Latency: one thread.
         const Timings one = Interleaved(0, responders[0]->Address(), calls, static_cast<unsigned>(run));
@@ -234,6 +264,7 @@ int main(int argc, char** argv) {
             // rate of all threads together is n over the time per thread.
             callsPerSecond[static_cast<std::size_t>(c)] = static_cast<double>(n) / (seconds / threads);
         }
+        anyFailed = anyFailed || failed;
         std::printf("run %d: latency median %.2f us bare, %.2f us library: %.3f of bare%s\n", run, bareMedian,
                     libraryMedian, libraryMedian / bareMedian, failed ? "  (A CALL FAILED)" : "");
         std::printf("       %d threads: %.0f calls/s bare, %.0f calls/s library: %.3f of bare\n", threads,
@@ -241,5 +272,5 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < threads; ++i) SetBoardAttr(static_cast<uint32_t>(i), 0, 0);
     LibraryUnload();
-    return 0;
+    return anyFailed ? 1 : 0;
 }

@@ -52,7 +52,8 @@ function(pelmora_write_version_script file)
 endfunction()
 
 # pelmora_write_def(<file> <dll name> <names...>): the module definition
-# file: every name undecorated, at its ordinal.
+# file: every name at its ordinal, as given (undecorated for the DLL;
+# StdcallImportLibrary.cmake gives the decorated Name@N).
 function(pelmora_write_def file dll)
   set(text "; Written by the build from src/api/ExportNames.inc.\nLIBRARY ${dll}\nEXPORTS\n")
   set(ordinal 0)

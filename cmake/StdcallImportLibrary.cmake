@@ -19,18 +19,18 @@ if(NOT nm_result EQUAL 0)
   message(FATAL_ERROR "StdcallImportLibrary: ${NM} failed on ${ARCHIVE}")
 endif()
 
+# The .def of the DLL's ordinals with each name decorated as the archive's
+# symbol is (Name@N).
 include(${CMAKE_CURRENT_LIST_DIR}/ExportNames.cmake)
 pelmora_export_names(names ${NAMES})
-set(def "LIBRARY ${DLL_NAME}\nEXPORTS\n")
-set(ordinal 0)
+set(decorated "")
 foreach(name IN LISTS names)
-  math(EXPR ordinal "${ordinal} + 1")
   if(NOT symbols MATCHES " T _${name}@([0-9]+)\n")
     message(FATAL_ERROR "StdcallImportLibrary: no stdcall symbol _${name}@N in ${ARCHIVE}")
   endif()
-  string(APPEND def "    ${name}@${CMAKE_MATCH_1} @${ordinal}\n")
+  list(APPEND decorated ${name}@${CMAKE_MATCH_1})
 endforeach()
-file(WRITE ${DEF} "${def}")
+pelmora_write_def(${DEF} ${DLL_NAME} ${decorated})
 
 # --kill-at: each decorated symbol imports the export named without @N.
 execute_process(COMMAND ${DLLTOOL} --kill-at -d ${DEF} -D ${DLL_NAME} -l ${IMPLIB} RESULT_VARIABLE dlltool_result)

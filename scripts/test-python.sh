@@ -6,7 +6,10 @@
 #   scripts/test-python.sh [BUILD_DIR]     (default: build)
 #
 # The tests of the simulated library run when the build has one
-# (libpelmora-sim.so*); they skip with a message otherwise.
+# (libpelmora-sim.so.1); they skip with a message otherwise.  Every file is
+# taken where the build puts it: the libraries at the top of the build
+# directory (cmake/PelmoraSharedLibrary.cmake), the tool in tools/, the
+# unit program in sim/ (sim/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -14,17 +17,14 @@ build=$(realpath "${1:-build}")
 # may come first on PATH.
 python=/usr/bin/python3
 
-first_file() {
-  for f in "$@"; do [ -e "$f" ] && { echo "$f"; return 0; }; done
-  return 1
-}
-
-library=$(first_file "$build/libpelmora.so.1" "$build/libpelmora.so") \
-  || { echo "test-python: no libpelmora.so in $build (build first)"; exit 1; }
-tool=$(first_file "$build/tools/pelmora") || { echo "test-python: no pelmora tool in $build"; exit 1; }
-unit=$(first_file "$build/sim/pelmora-ionet-unit" "$build/sim/ionet_unit" "$build/tools/pelmora-ionet-unit") \
-  || { echo "test-python: no simulated unit program in $build"; exit 1; }
-sim_library=$(find "$build" -maxdepth 3 -name 'libpelmora-sim.so*' -print 2>/dev/null | sort | head -n 1)
+library=$build/libpelmora.so.1
+tool=$build/tools/pelmora
+unit=$build/sim/pelmora-ionet-unit
+sim_library=$build/libpelmora-sim.so.1
+for file in "$library" "$tool" "$unit"; do
+  [ -e "$file" ] || { echo "test-python: no $file (build first)"; exit 1; }
+done
+[ -e "$sim_library" ] || sim_library=
 
 venv=$build/python-venv
 # A build of an earlier run could carry files that are gone from the sources.

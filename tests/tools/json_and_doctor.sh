@@ -105,6 +105,15 @@ expect 0 "  slot 3: type 431 (network unit with two modules) at $address: attach
 expect 0 "  PELMORA_BENCH   $dir/bad.toml: bad, 2 problems:" -- env PELMORA_BENCH="$dir/bad.toml" "$tool" doctor
 expect 0 "  --bench         $dir/bad.toml: bad, 2 problems:" -- "$tool" doctor --bench "$dir/bad.toml"
 
+# A bench of more boards than the library has slots: the first 16 are attached.
+for i in $(seq 0 16); do printf '[[board]]\ntype = 213\naddress = 0x%x\n' $((0x200 + 16 * i)); done >"$dir/many.toml"
+json "doctor --json --bench: 17 boards, 16 slots" 0 "
+assert o['bench']['option']['boards'] == 17, o['bench']
+assert [b['slot'] for b in o['boards']] == list(range(16)), o['boards']
+assert [b['address'] for b in o['boards']] == ['0x%X' % (0x200 + 16 * i) for i in range(16)], o['boards']
+assert all(b['attached'] for b in o['boards']), o['boards']
+" -- "$tool" doctor --json --bench "$dir/many.toml"
+
 # A board named: real (no driver here), simulated, and one the bench lacks.
 json "doctor --json --type: no kernel driver" 0 "
 (b,) = o['boards']

@@ -82,6 +82,29 @@ expect 2 "holds a log of other columns" -- "$tool" read --type 210 --address 0x3
 within "a refused --append leaves the log as it was" "$dir/d.csv" 6 6
 "$tool" read --type 210 --address 0x300 --simulate --format csv --count 1 --output "$dir/d.csv" 2>/dev/null
 within "without --append the file is replaced" "$dir/d.csv" 1 1
+# --append to a log whose last run stopped in the middle of a row: the cut
+# row stays as it was, on a line of its own, and the new rows are whole.
+head -c -7 "$dir/three.csv" >"$dir/cut.csv"
+cut_row=$(tail -n 1 "$dir/cut.csv")
+"$tool" read --type 213 --address 0x300 --simulate --format csv --count 2 --interval 0.01 --output "$dir/cut.csv" \
+  --append 2>/dev/null
+check "csv --append after a cut row: the row kept, the new ones whole" "$dir/cut.csv" "$cut_row" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+assert len(rows) == 6, rows
+assert ",".join(rows[3]) == sys.argv[2], (rows[3], sys.argv[2])
+assert all(len(r) == len(rows[0]) for r in rows[4:]), rows[4:]
+PY
+printf '{"time": "2024-01-01T00:00:00.000Z", "elapsed_s": 0, "sl' >"$dir/cut.jsonl"
+"$tool" read --type 213 --address 0x300 --simulate --format jsonl --count 2 --interval 0.01 --output "$dir/cut.jsonl" \
+  --append 2>/dev/null
+check "jsonl --append after a cut line: the new objects each on a line" "$dir/cut.jsonl" <<'PY'
+import json, sys
+lines = open(sys.argv[1]).read().splitlines()
+assert len(lines) == 3, lines
+assert lines[0] == '{"time": "2024-01-01T00:00:00.000Z", "elapsed_s": 0, "sl', lines[0]
+assert [json.loads(line)["type"] for line in lines[1:]] == [213, 213], lines[1:]
+PY
 
 # The table format repeated: plain rows into a pipe, a live view on a terminal.
 out=$("$tool" read --type 213 --address 0x300 --simulate --count 3 --interval 0.02 --channels 0-1 2>/dev/null)
@@ -108,6 +131,19 @@ expect 2 "option --output needs a value" -- "$tool" read --type 213 --address 0x
 expect 2 "option --raw takes no value" -- "$tool" read --type 213 --address 0x300 --raw=yes
 expect 1 "cannot write $dir/no/such/dir.csv" -- "$tool" read --type 213 --address 0x300 --simulate --format csv \
   --output "$dir/no/such/dir.csv"
+# A full disk (/dev/full): the failed write is told with its reason and
+# exit code 1, for the single table (to --output and to stdout) as for a log.
+if [ -w /dev/full ]; then
+  expect 1 "writing the output failed: No space left on device" -- "$tool" read --type 213 --address 0x300 --simulate \
+    --output /dev/full
+  expect 1 "writing the output failed: No space left on device" -- sh -c '"$1" read --type 213 --address 0x300 --simulate >/dev/full' \
+    sh "$tool"
+  expect 1 "writing the output failed: No space left on device" -- "$tool" read --type 213 --address 0x300 --simulate \
+    --format csv --count 2 --interval 0.01 --output /dev/full
+else
+  echo "FAIL: no writable /dev/full to stand in for a full disk"
+  failures=$((failures + 1))
+fi
 # A board that does not attach: the reason on stderr, never in the log,
 # and a log of an earlier run stays as it was.
 printf 'an earlier log\n' >"$dir/kept.csv"

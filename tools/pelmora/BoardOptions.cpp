@@ -3,9 +3,16 @@
 #include <cstdio>
 
 #include "Describe.h"
+#include "api/BoardTable.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {
+
+namespace {
+
+constexpr int LastSlot = BoardTable::SlotCount - 1;
+
+}  // namespace
 
 void AddBoardOptions(Options& options) {
     options.Value("type", "T", "board type code (the list is below)", "board");
@@ -13,7 +20,7 @@ void AddBoardOptions(Options& options) {
                   "where the board is: I/O port base (0x300), PCI bus:slot\n"
                   "(1:4, or 0 to scan) or IPv4 address of a network unit",
                   "board");
-    options.Value("slot", "N", "board index 0 to 15 to attach it at (default 0)", "board");
+    options.Value("slot", "N", "board index 0 to " + std::to_string(LastSlot) + " to attach it at (default 0)", "board");
 }
 
 bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& error) {
@@ -35,8 +42,8 @@ bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& 
     choice.slot = 0;
     if (const auto slotText = options.Get("slot")) {
         const auto slot = ParseInteger(*slotText);
-        if (!slot || *slot < 0 || *slot > 15) {
-            error = "slot '" + *slotText + "' is outside 0 to 15";
+        if (!slot || *slot < 0 || *slot > LastSlot) {
+            error = "slot '" + *slotText + "' is outside 0 to " + std::to_string(LastSlot);
             return false;
         }
         choice.slot = static_cast<int32_t>(*slot);
@@ -58,13 +65,6 @@ std::string AttachFailureText(const BoardChoice& choice, int32_t result) {
     out += "\n";
     out += FaultAdvice(faults);
     return out;
-}
-
-bool AttachBoard(const BoardChoice& choice) {
-    const int32_t result = Attach(choice);
-    if (result == 1) return true;
-    std::fputs(AttachFailureText(choice, result).c_str(), stdout);
-    return false;
 }
 
 std::string TypeListText() {

@@ -28,8 +28,6 @@ int32_t Attach(const BoardChoice& choice);
 // "type T at A did not attach (SetBoardAttr gave R); fault flags ..." with
 // the advice for each fault flag of the slot.
 std::string AttachFailureText(const BoardChoice& choice, int32_t result);
-// Attaches the board; on failure prints why and returns false.
-bool AttachBoard(const BoardChoice& choice);
 
 // The type list, one line per type, for help texts.
 std::string TypeListText();

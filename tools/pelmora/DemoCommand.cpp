@@ -12,6 +12,7 @@
 #include "Describe.h"
 #include "Options.h"
 #include "SimulatedBench.h"
+#include "api/BoardTable.h"
 #include "bench/BuiltInBench.h"
 #include "pelmora.h"
 
@@ -38,8 +39,6 @@ const char* const BenchHelp =
 
 // Sensor types the demo gives channels 0..5; the rest stay at type 2.  A
 // type the board does not take falls back to the second choice, then to 2.
-constexpr std::size_t MaxSlots = 16;
-
 struct Choice {
     int16_t wanted;
     int16_t fallback;
@@ -163,9 +162,10 @@ int RunDemo(const Args& args) {
     }
     SimulatedBench bench(*config, places);
     std::vector<AttachableBoard> boards = AttachableBoards(bench);
-    if (boards.size() > MaxSlots) {
-        std::printf("the bench has %zu boards and units; the first %zu have a slot\n\n", boards.size(), MaxSlots);
-        boards.resize(MaxSlots);
+    constexpr std::size_t Slots = BoardTable::SlotCount;
+    if (boards.size() > Slots) {
+        std::printf("the bench has %zu boards and units; the first %zu have a slot\n\n", boards.size(), Slots);
+        boards.resize(Slots);
     }
     int good = 0;
     int32_t slot = 0;

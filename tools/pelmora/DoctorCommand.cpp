@@ -16,6 +16,7 @@
 #include "LoaderSearch.h"
 #include "SimulateOptions.h"
 #include "ToolPlatform.h"
+#include "api/BoardTable.h"
 #include "bench/BenchParser.h"
 #include "pelmora.h"
 
@@ -38,12 +39,6 @@ const char* const Description =
 const char* const HelpEnd = "Exit code 0 (2 for a bad command line): the findings are the output.\n";
 
 const char* const SharedLibraryName = "libpelmora.so.1";
-
-// One finding: a name, and its facts as text and as JSON.
-struct Finding {
-    std::string label;
-    std::string text;
-};
 
 Json LibraryJson(const LoaderAnswer& answer) {
     Json out{{"name", SharedLibraryName}};
@@ -93,31 +88,28 @@ bool RawSocketsAllowed() {
     return layer.Grant().started && ToolPlatform().OpenSocket(platform::SocketKind::RawIcmp) != nullptr;
 }
 
+// A bench file read: its problems, or its bench.
 struct BenchCheck {
     std::optional<std::string> file;
     std::vector<std::string> problems;
-    std::size_t boards = 0;
-    std::size_t units = 0;
+    std::optional<sim::BenchConfig> bench;  // a good file's
 };
 
 BenchCheck CheckBench(const std::optional<std::string>& file) {
-    BenchCheck check{file, {}, 0, 0};
+    BenchCheck check{file, {}, std::nullopt};
     if (!file) return check;
-    const sim::BenchParse parse = sim::ParseBenchFile(*file);
+    sim::BenchParse parse = sim::ParseBenchFile(*file);
     for (const sim::BenchProblem& p : parse.problems) check.problems.push_back(p.Text());
-    if (parse.Ok()) {
-        check.boards = parse.bench->boards.size();
-        check.units = parse.bench->units.size();
-    }
+    if (parse.Ok()) check.bench = std::move(*parse.bench);
     return check;
 }
 
 Json BenchJson(const BenchCheck& check) {
     if (!check.file) return Json(nullptr);
-    Json out{{"file", *check.file}, {"good", check.problems.empty()}};
-    if (check.problems.empty()) {
-        out["boards"] = check.boards;
-        out["units"] = check.units;
+    Json out{{"file", *check.file}, {"good", check.bench.has_value()}};
+    if (check.bench) {
+        out["boards"] = check.bench->boards.size();
+        out["units"] = check.bench->units.size();
     } else {
         out["problems"] = check.problems;
     }
@@ -127,12 +119,14 @@ Json BenchJson(const BenchCheck& check) {
 std::string BenchText(const BenchCheck& check, const char* unset) {
     if (!check.file) return unset;
     std::string text = *check.file;
-    if (check.problems.empty()) {
+    if (check.bench) {
+        const std::size_t boards = check.bench->boards.size();
+        const std::size_t units = check.bench->units.size();
         text += ": good, ";
-        text += std::to_string(check.boards);
-        text += check.boards == 1 ? " board and " : " boards and ";
-        text += std::to_string(check.units);
-        text += check.units == 1 ? " unit" : " units";
+        text += std::to_string(boards);
+        text += boards == 1 ? " board and " : " boards and ";
+        text += std::to_string(units);
+        text += units == 1 ? " unit" : " units";
         return text;
     }
     text += ": bad, ";
@@ -235,19 +229,24 @@ int RunDoctor(const Args& args) {
     const BenchCheck envBench = CheckBench(env != nullptr && *env != '\0' ? std::optional<std::string>(env) : std::nullopt);
     const BenchCheck optionBench = CheckBench(options.Get("bench"));
 
-    // The boards: the one named, or every one of a good --bench.
+    // The boards: the one named, or every one of a good --bench (simulated
+    // from the bench read above).
     std::vector<BoardCheck> boards;
     std::unique_ptr<SimulatedBench> bench;
-    if (optionBench.problems.empty()) {
+    if (!optionBench.file || optionBench.bench) {
         bool failed = false;
         BoardChoice attached = choice;
-        if (named || options.Has("bench")) bench = StartSimulation(options, attached, "doctor", failed);
+        if (optionBench.bench) {
+            bench = StartBench(*optionBench.bench, "doctor");
+        } else if (named) {
+            bench = StartSimulation(options, attached, "doctor", failed);
+        }
         if (named && !failed) {
             boards.push_back({attached.slot, attached.type, attached.address, "", "", 0, 0});
         } else if (bench) {
             int32_t slot = 0;
             for (const AttachableBoard& b : AttachableBoards(*bench)) {
-                if (slot > 15) break;
+                if (slot >= BoardTable::SlotCount) break;
                 boards.push_back({slot++, FindBoardType(b.type), b.address, b.what, b.problem, 0, 0});
             }
         }

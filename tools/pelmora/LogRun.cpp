@@ -1,6 +1,7 @@
 #include "LogRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -37,6 +38,7 @@ LogSummary RunLog(const LogLimits& limits, LogClock& clock, const std::function<
     LogSummary summary;
     if (!writer.Begin()) {
         summary.outputFailed = true;
+        summary.outputError = errno;
         writer.End(summary);
         return summary;
     }
@@ -57,6 +59,7 @@ LogSummary RunLog(const LogLimits& limits, LogClock& clock, const std::function<
         summary.lastElapsed = elapsed;
         if (!writer.Write(reading)) {
             summary.outputFailed = true;
+            summary.outputError = errno;
             break;
         }
         if (limits.count && summary.readings >= *limits.count) break;

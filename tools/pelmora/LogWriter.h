@@ -19,15 +19,18 @@ struct LogSummary {
     uint64_t skipped = 0;  // ticks missed by readings that overran
     bool interrupted = false;
     bool outputFailed = false;
+    int outputError = 0;  // errno as the failed write left it
     std::chrono::nanoseconds lastElapsed{0};  // of the last reading
 };
 
 class LogWriter {
 public:
     virtual ~LogWriter() = default;
-    // Before the first reading (a header, if any).  False: the output failed.
+    // Before the first reading (a header, if any).  False: the output
+    // failed (errno then tells why).
     virtual bool Begin() { return true; }
-    // One reading, flushed before it returns.  False: the output failed.
+    // One reading, flushed before it returns.  False: the output failed
+    // (errno then tells why).
     virtual bool Write(const Reading& reading) = 0;
     // After the last.
     virtual void End(const LogSummary&) {}

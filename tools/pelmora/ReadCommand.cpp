@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,9 @@ const char* const Description =
     "same fields and faults (names), channels, values and raw as arrays.\n";
 const char* const HelpEnd =
     "Exit code 0 when no reading had a fault (a log ended by Ctrl-C included),\n"
-    "1 when one had (its row is still written, with its fault word) or the board\n"
-    "did not attach, 2 for a bad command line.\n";
+    "1 when one had (its row is still written, with its fault word), the board\n"
+    "did not attach or the output could not be written (a full disk), 2 for a\n"
+    "bad command line.\n";
 
 enum class Format : uint8_t { Table, Csv, JsonLines };
 
@@ -88,7 +90,11 @@ void DeclareOptions(Options& options) {
     const char* const log = "logging";
     options.Value("format", "table|csv|jsonl", "what to write (default table)", log);
     options.Value("output", "FILE", "write to FILE instead of stdout (an existing file is\nreplaced)", log);
-    options.Flag("append", "add to the --output FILE instead (a CSV gets its header\nonly when the file is empty)", log);
+    options.Flag("append",
+                 "add to the --output FILE instead (a CSV gets its header\n"
+                 "only when the file is empty; a last line cut short is\n"
+                 "ended first, so that it stays apart)",
+                 log);
     options.Value("interval", "SECONDS", "read every SECONDS (default 1 with --count or --duration)", log);
     options.Value("watch", "SECONDS", "the same as --interval", log);
     options.Value("count", "N", "end after N readings", log);
@@ -185,8 +191,20 @@ struct FileCloser {
 };
 using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// Whether the file at `path` holds something and its last byte is not a
+// line end: an earlier run stopped in the middle of a line.
+bool EndsMidLine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    return in.get(last) && last != '\n';
+}
+
 // Opens --output (nullptr and a message when it cannot be written).  An
-// appended CSV gets its header only when empty, and must have this log's.
+// appended CSV gets its header only when empty, and must have this log's;
+// an appended file whose last line was cut short gets its line end first,
+// so that the first new row does not run into it.
 OutputFile OpenOutput(const ReadSettings& s, const LogColumns& columns, bool& header, std::optional<int>& failure) {
     header = true;
     if (s.append && s.format == Format::Csv) {
@@ -201,28 +219,51 @@ OutputFile OpenOutput(const ReadSettings& s, const LogColumns& columns, bool& he
             header = false;
         }
     }
+    const bool cutShort = s.append && EndsMidLine(*s.output);
     OutputFile file(std::fopen(s.output->c_str(), s.append ? "a" : "w"));
     if (!file) {
         std::fprintf(stderr, "pelmora read: cannot write %s: %s\n", s.output->c_str(), std::strerror(errno));
         failure = ExitFailed;
+        return file;
     }
+    // Buffered: the first write's flush or the close sends it, and is checked.
+    if (cutShort) std::fputc('\n', file.get());
     return file;
 }
 
-// The single table of a read.
-int PrintTable(std::FILE* out, BoardSampler& sampler, const LogColumns& columns) {
+// The single table of a read, written and flushed; a failed write sets
+// `writeError` to its errno.
+int PrintTable(std::FILE* out, BoardSampler& sampler, const LogColumns& columns, std::optional<int>& writeError) {
     const Reading reading = sampler.TakeForTable();
-    std::fprintf(out, "channel  sensor type  raw count        value\n");
+    std::string text = "channel  sensor type  raw count        value\n";
     for (std::size_t i = 0; i < columns.channels.size(); ++i) {
         const int16_t ch = columns.channels[i];
-        std::fprintf(out, "%7d  %11d  %9d  %11.6f\n", ch, sampler.SensorTypes()[static_cast<std::size_t>(ch)],
-                     reading.raw[i], reading.values[i]);
+        char line[80];
+        std::snprintf(line, sizeof line, "%7d  %11d  %9d  %11.6f\n", ch,
+                      sampler.SensorTypes()[static_cast<std::size_t>(ch)], reading.raw[i], reading.values[i]);
+        text += line;
     }
     if (reading.faults != 0) {
-        std::fprintf(out, "fault flags %s: %s\n%s", FaultWordText(reading.faults).c_str(),
-                     FaultNames(reading.faults).c_str(), FaultAdvice(reading.faults).c_str());
+        text += "fault flags " + FaultWordText(reading.faults) + ": " + FaultNames(reading.faults) + "\n" +
+                FaultAdvice(reading.faults);
+    }
+    if (!WriteFlushed(out, text)) {
+        writeError = errno;
+        return ExitFailed;
     }
     return reading.faults == 0 ? ExitOk : ExitFailed;
+}
+
+// Closes --output, if it is open.  Returns the errno of what failed: a
+// write before (`writeError`, nothing when none failed) or else the close.
+std::optional<int> CloseOutput(OutputFile& file, std::optional<int> writeError) {
+    if (file && std::fclose(file.release()) != 0 && !writeError) return errno;
+    return writeError;
+}
+
+// Says why the output failed, unless a reader closed its pipe.
+void ReportOutputFailure(int error) {
+    if (error != EPIPE) std::fprintf(stderr, "pelmora read: writing the output failed: %s\n", std::strerror(error));
 }
 
 std::unique_ptr<LogWriter> WriterFor(const ReadSettings& s, const BoardChoice& board, std::FILE* out,
@@ -291,18 +332,25 @@ int RunRead(const Args& args) {
         if (!file) return *failure;
     }
     std::FILE* out = file ? file.get() : stdout;
-    if (!log) return PrintTable(out, sampler, columns);
+    if (!log) {
+        std::optional<int> writeError;
+        const int code = PrintTable(out, sampler, columns, writeError);
+        if (const auto error = CloseOutput(file, writeError)) {
+            ReportOutputFailure(*error);
+            return ExitFailed;
+        }
+        return code;
+    }
 
     CatchStopSignals();
     KeepRunningOnClosedPipe();
     const std::unique_ptr<LogWriter> writer = WriterFor(s, attached, out, columns, header);
     SteadyLogClock clock;
     const LogSummary summary = RunLog(s.limits, clock, StopRequested, [&] { return sampler.Take(); }, *writer);
-    const int writeError = errno;
-    const bool closed = !file || std::fclose(file.release()) == 0;
+    const auto error = CloseOutput(file, summary.outputFailed ? std::optional(summary.outputError) : std::nullopt);
     std::fprintf(stderr, "pelmora read: %s\n", SummaryText(summary).c_str());
-    if (summary.outputFailed || !closed) {
-        if (writeError != EPIPE) std::fprintf(stderr, "pelmora read: writing the log failed: %s\n", std::strerror(writeError));
+    if (error) {
+        ReportOutputFailure(*error);
         return ExitFailed;
     }
     return summary.faulted == 0 ? ExitOk : ExitFailed;

@@ -20,6 +20,18 @@ void AddSimulateOptions(Options& options) {
                   group);
 }
 
+std::unique_ptr<SimulatedBench> StartBench(const sim::BenchConfig& config, const std::string& command) {
+    auto bench = std::make_unique<SimulatedBench>(config);
+    for (std::size_t i = 0; i < bench->Units().size(); ++i) {
+        const std::string& problem = bench->Units()[i].problem;
+        if (problem.empty()) continue;
+        const sim::UnitConfig& unit = config.units[i];
+        std::fprintf(stderr, "pelmora %s: note: the unit of line %d is not served: %s\n", command.c_str(),
+                     unit.where.line, problem.c_str());
+    }
+    return bench;
+}
+
 std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardChoice& choice, const std::string& command,
                                                 bool& failed) {
     failed = false;
@@ -29,15 +41,7 @@ std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardCho
             failed = true;
             return nullptr;
         }
-        auto bench = std::make_unique<SimulatedBench>(*config);
-        for (std::size_t i = 0; i < bench->Units().size(); ++i) {
-            const std::string& problem = bench->Units()[i].problem;
-            if (problem.empty()) continue;
-            const sim::UnitConfig& unit = config->units[i];
-            std::fprintf(stderr, "pelmora %s: note: the unit of line %d is not served: %s\n", command.c_str(),
-                         unit.where.line, problem.c_str());
-        }
-        return bench;
+        return StartBench(*config, command);
     }
     if (!options.Has("simulate")) return nullptr;
     auto bench = std::make_unique<SimulatedBench>(SimulatedBench::OneBoard(*choice.type, choice.address));

@@ -20,4 +20,8 @@ void AddSimulateOptions(Options& options);
 std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardChoice& choice, const std::string& command,
                                                 bool& failed);
 
+// Starts the bench of a bench file already read; notes on stderr each of
+// its units that is not served, and why.
+std::unique_ptr<SimulatedBench> StartBench(const sim::BenchConfig& config, const std::string& command);
+
 }  // namespace pelmora::tool

@@ -2,6 +2,7 @@
 
 #include "Describe.h"
 #include "ToolPlatform.h"
+#include "api/BoardTable.h"
 #include "bench/BenchUnitServer.h"
 #include "bench/BuiltInBench.h"
 #include "bench/IoRangePlan.h"
@@ -45,7 +46,7 @@ SimulatedBench::~SimulatedBench() {
     // The library's boards hold driver handles, card registrations and
     // sockets on this bench: detach every slot (an unlisted type leaves a
     // placeholder) while the simulated hardware is still there.
-    for (uint32_t slot = 0; slot < 16; ++slot) SetBoardAttr(slot, 0, 0);
+    for (uint32_t slot = 0; slot < BoardTable::SlotCount; ++slot) SetBoardAttr(slot, 0, 0);
     ToolPlatform().UseDriver(nullptr);
     servers.clear();  // before the bench units they serve
 }

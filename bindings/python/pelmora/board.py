@@ -309,13 +309,6 @@ class Board:
 
     # -- low level ----------------------------------------------------------
 
-    def register(self, register, value=None):
-        """Reads a byte register (`DiagFunc3`), or writes `value` to it (`DiagFunc4`) when given."""
-        if value is None:
-            return self._call("DiagFunc3", register)
-        self._call("DiagFunc4", register, value)
-        return None
-
     def diagnostic(self, channel, byte1, byte2, reply_length=0):
         """Sends the channel's extended command with two bytes (`Diagnostic`).
 

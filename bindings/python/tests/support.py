@@ -42,9 +42,7 @@ def tool_program():
 
 def unit_program():
     """The simulated unit as a program of its own (all counts 0, firmware 0x0100)."""
-    sim = REPO / "build" / "sim"
-    return find_program("PELMORA_UNIT_PROGRAM", [sim / "pelmora-ionet-unit", sim / "ionet_unit"],
-                        "pelmora-ionet-unit")
+    return find_program("PELMORA_UNIT_PROGRAM", [REPO / "build" / "sim" / "pelmora-ionet-unit"], "pelmora-ionet-unit")
 
 
 # ---------------------------------------------------------------------------

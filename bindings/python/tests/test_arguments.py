@@ -36,7 +36,7 @@ BOARD_CASES = [
     (lambda b: b.set_timeout(2**31), ValueError),
     (lambda b: b.write_register(0x2B8, 256), ValueError),
     (lambda b: b.read_register(0x10000), ValueError),
-    (lambda b: b.register(0x2B8, -1), ValueError),
+    (lambda b: b.write_register(0x2B8, -1), ValueError),
     (lambda b: b.diagnostic(0, 4, 0, 128), ValueError),
     (lambda b: b.diagnostic(0, 4, 0, -1), ValueError),
     (lambda b: b.diagnostic(0, 256, 0, 2), ValueError),

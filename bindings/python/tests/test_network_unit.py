@@ -115,14 +115,13 @@ class TestSetUp:
         (lambda b: b.gage.tare(5), [(MODULE0, 0x75)]),
         (lambda b: b.gage.zero(14), [(MODULE1, 0xB6)]),
         (lambda b: b.write_register(0x2B8, 0x12), [(0x2B8, 0x12)]),
-        (lambda b: b.register(0x2B9, 0x34), [(0x2B9, 0x34)]),
         (lambda b: b.low_power(True), [(MODULE0, 0x43), (MODULE1, 0x43)]),
         (lambda b: b.low_power(False), [(MODULE0, 0x42), (MODULE1, 0x42)]),
         (lambda b: b.reject_50hz(), [(MODULE0, 0x48), (MODULE1, 0x48)]),
         (lambda b: b.hi_speed(), [(MODULE0, 0xF0), (MODULE0, 0x08), (MODULE0, 0x00),
                                   (MODULE1, 0xF0), (MODULE1, 0x08), (MODULE1, 0x00)]),
     ], ids=["filter", "filter-module1", "fail-on", "fail-off-module1", "span", "tare", "zero-module1",
-            "write-register", "register-write", "low-power-on", "low-power-off", "reject-50hz", "hi-speed"])
+            "write-register", "low-power-on", "low-power-off", "reject-50hz", "hi-speed"])
     def test_each_set_up_is_one_request_with_its_bytes(self, unit_board, pattern_unit, action, writes):
         requests = sent_by(unit_board, pattern_unit, action)
         assert [r.writes() for r in requests] == [writes]
@@ -188,5 +187,5 @@ class TestLowLevel:
 
     def test_registers_read_the_unit_bus(self, unit_board):
         assert unit_board.read_register(0x2B1) == 0x80   # module 0 status: ready
-        assert unit_board.register(0x2B5) == 0x80        # module 1 status
+        assert unit_board.read_register(0x2B5) == 0x80   # module 1 status
         assert unit_board.read_register(0x2B8) == 0xFF   # nothing on the bus there

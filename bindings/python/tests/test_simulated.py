@@ -117,7 +117,7 @@ def test_every_method_on_every_kind(sim, bench_board):
     assert board.status & 0xFF00 == 0
     assert board.faults == 0
     if kind is BoardKind.PORT or kind is BoardKind.ALTERNATE:
-        assert board.register(entry["address"] + 1) & 0xF0 == 0x80  # the status port: ready
+        assert board.read_register(entry["address"] + 1) & 0xF0 == 0x80  # the status port: ready
 
 
 def test_a_pci_card_found_by_scanning(sim, closing):

@@ -3,6 +3,7 @@
 // request, a failed output), run on a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "LogRun.h"
@@ -59,9 +60,14 @@ public:
     }
     bool Write(const Reading& reading) override {
         rows.push_back(reading);
-        return failAt == 0 || rows.size() < failAt;
+        if (failAt == 0 || rows.size() < failAt) return true;
+        errno = ENOSPC;  // as a failed fwrite or fflush leaves it
+        return false;
     }
-    void End(const LogSummary&) override { ended = true; }
+    void End(const LogSummary&) override {
+        ended = true;
+        errno = 0;  // what runs after the failure may change errno
+    }
     std::vector<Reading> rows;
     std::size_t failAt = 0;  // the row whose write fails (1-based); 0: none
     bool begun = false;
@@ -152,6 +158,7 @@ TEST_F(LogFixture, AFailedOutputEndsTheLog) {
     const LogSummary summary = Run(Every(100ms, 10), {5ms});
     EXPECT_TRUE(summary.outputFailed);
     EXPECT_EQ(summary.readings, 2u);
+    EXPECT_EQ(summary.outputError, ENOSPC);  // errno of the failed write, not of what came after
 }
 
 TEST(SummaryText, SaysWhatHappened) {
