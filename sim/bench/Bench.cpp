@@ -1,4 +1,4 @@
-#include "bench/Bench.h"
+#include "sim/bench/Bench.h"
 
 namespace pelmora::sim {
 

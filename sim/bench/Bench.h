@@ -21,13 +21,13 @@
 #include <span>
 #include <vector>
 
-#include "bench/BenchBoard.h"
-#include "bench/BenchClock.h"
-#include "bench/BenchConfig.h"
-#include "bench/BenchUnit.h"
-#include "driver/SimDriver.h"
-#include "ionet/UnitAction.h"
-#include "platform/Platform.h"
+#include "sim/bench/BenchBoard.h"
+#include "sim/bench/BenchClock.h"
+#include "sim/bench/BenchConfig.h"
+#include "sim/bench/BenchUnit.h"
+#include "sim/driver/SimDriver.h"
+#include "sim/ionet/UnitAction.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::sim {
 

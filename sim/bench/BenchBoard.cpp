@@ -1,6 +1,6 @@
-#include "bench/BenchBoard.h"
+#include "sim/bench/BenchBoard.h"
 
-#include "bench/IoRangePlan.h"
+#include "sim/bench/IoRangePlan.h"
 
 namespace pelmora::sim {
 

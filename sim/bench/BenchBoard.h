@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "bench/BenchBoardKinds.h"
-#include "bench/BenchClock.h"
-#include "bench/BenchFirmware.h"
-#include "bench/BenchConfig.h"
-#include "bench/FaultWindow.h"
-#include "firmware/BoardFirmware.h"
-#include "pci/SimPciCard.h"
+#include "sim/bench/BenchBoardKinds.h"
+#include "sim/bench/BenchClock.h"
+#include "sim/bench/BenchFirmware.h"
+#include "sim/bench/BenchConfig.h"
+#include "sim/bench/FaultWindow.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/pci/SimPciCard.h"
 
 namespace pelmora::sim {
 

@@ -1,6 +1,6 @@
-#include "bench/BenchBoardKinds.h"
+#include "sim/bench/BenchBoardKinds.h"
 
-#include "firmware/FirmwareTables.h"
+#include "sim/firmware/FirmwareTables.h"
 
 namespace pelmora::sim {
 

@@ -1,11 +1,11 @@
-#include "bench/BenchDescription.h"
+#include "sim/bench/BenchDescription.h"
 
 #include <cstdio>
 
-#include "bench/BenchBoardKinds.h"
-#include "bench/BenchNames.h"
-#include "bench/IoRangePlan.h"
-#include "bench/Ipv4Text.h"
+#include "sim/bench/BenchBoardKinds.h"
+#include "sim/bench/BenchNames.h"
+#include "sim/bench/IoRangePlan.h"
+#include "sim/bench/Ipv4Text.h"
 
 namespace pelmora::sim {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -1,4 +1,4 @@
-#include "bench/BenchFirmware.h"
+#include "sim/bench/BenchFirmware.h"
 
 #include <cmath>
 

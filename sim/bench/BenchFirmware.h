@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "bench/BenchClock.h"
-#include "bench/BenchConfig.h"
-#include "bench/FaultWindow.h"
-#include "bench/SignalSampler.h"
-#include "firmware/BoardFirmware.h"
+#include "sim/bench/BenchClock.h"
+#include "sim/bench/BenchConfig.h"
+#include "sim/bench/FaultWindow.h"
+#include "sim/bench/SignalSampler.h"
+#include "sim/firmware/BoardFirmware.h"
 
 namespace pelmora::sim {
 

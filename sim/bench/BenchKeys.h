@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "bench/BenchBoardKinds.h"
-#include "bench/BenchConfig.h"
-#include "bench/TomlEntry.h"
+#include "sim/bench/BenchBoardKinds.h"
+#include "sim/bench/BenchConfig.h"
+#include "sim/bench/TomlEntry.h"
 
 namespace pelmora::sim {
 

@@ -1,4 +1,4 @@
-#include "bench/BenchNames.h"
+#include "sim/bench/BenchNames.h"
 
 namespace pelmora::sim {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -1,7 +1,7 @@
 // The sections of a bench file ([driver], [[board]], [[unit]]), each
 // entry's own keys, the places that must not be given twice, and the I/O
 // ranges the PCI cards get.
-#include "bench/BenchParser.h"
+#include "sim/bench/BenchParser.h"
 
 #include <array>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <map>
 #include <tuple>
 
-#include "bench/BenchKeys.h"
-#include "bench/IoRangePlan.h"
-#include "bench/Ipv4Text.h"
+#include "sim/bench/BenchKeys.h"
+#include "sim/bench/IoRangePlan.h"
+#include "sim/bench/Ipv4Text.h"
 
 namespace pelmora::sim {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/BenchProblem.h"
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchProblem.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

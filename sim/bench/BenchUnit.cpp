@@ -1,4 +1,4 @@
-#include "bench/BenchUnit.h"
+#include "sim/bench/BenchUnit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,14 +12,14 @@
 #include <span>
 #include <vector>
 
-#include "bench/BenchClock.h"
-#include "bench/BenchFirmware.h"
-#include "bench/BenchConfig.h"
-#include "bench/FaultWindow.h"
-#include "ionet/ModuleBus.h"
-#include "ionet/UnitAction.h"
-#include "ionet/UnitProcessor.h"
-#include "platform/Mutex.h"
+#include "sim/bench/BenchClock.h"
+#include "sim/bench/BenchFirmware.h"
+#include "sim/bench/BenchConfig.h"
+#include "sim/bench/FaultWindow.h"
+#include "sim/ionet/ModuleBus.h"
+#include "sim/ionet/UnitAction.h"
+#include "sim/ionet/UnitProcessor.h"
+#include "sim/platform/Mutex.h"
 
 namespace pelmora::sim {
 

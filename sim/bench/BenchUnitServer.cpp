@@ -1,4 +1,4 @@
-#include "bench/BenchUnitServer.h"
+#include "sim/bench/BenchUnitServer.h"
 
 namespace pelmora::sim {
 

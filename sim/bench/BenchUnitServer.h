@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "bench/BenchUnit.h"
-#include "ionet/IoNetUnitServer.h"
+#include "sim/bench/BenchUnit.h"
+#include "sim/ionet/IoNetUnitServer.h"
 
 namespace pelmora::sim {
 

@@ -1,6 +1,6 @@
-#include "bench/BuiltInBench.h"
+#include "sim/bench/BuiltInBench.h"
 
-#include "bench/BenchBoardKinds.h"
+#include "sim/bench/BenchBoardKinds.h"
 
 namespace pelmora::sim {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -3,8 +3,8 @@
 // (delay_replies), module = M (a unit's module) }.
 #include <array>
 
-#include "bench/BenchKeys.h"
-#include "bench/BenchNames.h"
+#include "sim/bench/BenchKeys.h"
+#include "sim/bench/BenchNames.h"
 
 namespace pelmora::sim {
 

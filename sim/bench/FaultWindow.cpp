@@ -1,4 +1,4 @@
-#include "bench/FaultWindow.h"
+#include "sim/bench/FaultWindow.h"
 
 namespace pelmora::sim {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "bench/BenchKeys.h"
+#include "sim/bench/BenchKeys.h"
 
 namespace pelmora::sim {
 

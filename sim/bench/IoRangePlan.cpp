@@ -1,6 +1,6 @@
-#include "bench/IoRangePlan.h"
+#include "sim/bench/IoRangePlan.h"
 
-#include "bench/BenchBoardKinds.h"
+#include "sim/bench/BenchBoardKinds.h"
 
 namespace pelmora::sim {
 

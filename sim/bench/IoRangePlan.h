@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -1,4 +1,4 @@
-#include "bench/Ipv4Text.h"
+#include "sim/bench/Ipv4Text.h"
 
 namespace pelmora::sim {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
-#include "bench/BenchKeys.h"
-#include "bench/BenchNames.h"
+#include "sim/bench/BenchKeys.h"
+#include "sim/bench/BenchNames.h"
 
 namespace pelmora::sim {
 

@@ -1,4 +1,4 @@
-#include "bench/SignalSampler.h"
+#include "sim/bench/SignalSampler.h"
 
 #include <cmath>
 #include <numbers>

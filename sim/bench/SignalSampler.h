@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "bench/BenchConfig.h"
-#include "bench/NoiseGenerator.h"
+#include "sim/bench/BenchConfig.h"
+#include "sim/bench/NoiseGenerator.h"
 
 namespace pelmora::sim {
 

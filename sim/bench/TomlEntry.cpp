@@ -1,4 +1,4 @@
-#include "bench/TomlEntry.h"
+#include "sim/bench/TomlEntry.h"
 
 #include <algorithm>
 #include <cmath>

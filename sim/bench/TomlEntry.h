@@ -16,8 +16,8 @@
 
 #include <toml++/toml.h>
 
-#include "bench/BenchProblem.h"
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchProblem.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::sim {
 

@@ -1,11 +1,11 @@
 // The simulated driver's bus, behaviour switches, observation and handles.
 // The requests themselves are answered in SimDriverRequests.cpp.
-#include "driver/SimDriver.h"
+#include "sim/driver/SimDriver.h"
 
 #include <utility>
 
-#include "driver/DriverRequestCodes.h"
-#include "driver/SimPortBoard.h"
+#include "sim/driver/DriverRequestCodes.h"
+#include "sim/driver/SimPortBoard.h"
 
 namespace pelmora::sim {
 

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/SimIoDevice.h"
-#include "firmware/BoardFirmware.h"
-#include "pci/SimPciCard.h"
-#include "platform/DriverDevice.h"
-#include "platform/Mutex.h"
+#include "sim/driver/SimIoDevice.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/pci/SimPciCard.h"
+#include "src/platform/DriverDevice.h"
+#include "sim/platform/Mutex.h"
 
 namespace pelmora::sim {
 

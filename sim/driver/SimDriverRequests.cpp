@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "driver/DriverRequestCodes.h"
-#include "driver/SimDriver.h"
+#include "sim/driver/DriverRequestCodes.h"
+#include "sim/driver/SimDriver.h"
 
 namespace pelmora::sim {
 

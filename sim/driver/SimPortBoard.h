@@ -3,8 +3,8 @@
 // processor.
 #pragma once
 
-#include "driver/SimIoDevice.h"
-#include "firmware/BoardFirmware.h"
+#include "sim/driver/SimIoDevice.h"
+#include "sim/firmware/BoardFirmware.h"
 
 namespace pelmora::sim {
 

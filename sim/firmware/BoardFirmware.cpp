@@ -1,7 +1,7 @@
 // The handshake side of the simulated board: status bits, the data and
 // control ports, the mailbox entry and the bench settings.  What each
 // command does is in BoardFirmwareCommands.cpp.
-#include "firmware/BoardFirmware.h"
+#include "sim/firmware/BoardFirmware.h"
 
 #include <stdexcept>
 #include <utility>

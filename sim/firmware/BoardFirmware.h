@@ -38,9 +38,9 @@
 #include <span>
 #include <vector>
 
-#include "firmware/FirmwareCommandSet.h"
-#include "firmware/FirmwareFloat.h"
-#include "platform/Mutex.h"
+#include "sim/firmware/FirmwareCommandSet.h"
+#include "sim/firmware/FirmwareFloat.h"
+#include "sim/platform/Mutex.h"
 
 namespace pelmora::sim {
 

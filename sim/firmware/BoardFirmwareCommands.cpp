@@ -1,7 +1,7 @@
 // What the simulated board does with each whole command: readings and
 // identity answers from the bench settings, set-up commands stored so that
 // tests can read back what arrived.
-#include "firmware/BoardFirmware.h"
+#include "sim/firmware/BoardFirmware.h"
 
 namespace pelmora::sim {
 

@@ -1,4 +1,4 @@
-#include "firmware/FirmwareCommandSet.h"
+#include "sim/firmware/FirmwareCommandSet.h"
 
 #include <array>
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "firmware/FirmwareTables.h"
+#include "sim/firmware/FirmwareTables.h"
 
 namespace pelmora::sim {
 

@@ -1,4 +1,4 @@
-#include "firmware/FirmwareFloat.h"
+#include "sim/firmware/FirmwareFloat.h"
 
 #include <cmath>
 

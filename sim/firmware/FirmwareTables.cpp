@@ -1,4 +1,4 @@
-#include "firmware/FirmwareTables.h"
+#include "sim/firmware/FirmwareTables.h"
 
 #include <initializer_list>
 

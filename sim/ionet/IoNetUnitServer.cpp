@@ -1,9 +1,9 @@
-#include "ionet/IoNetUnitServer.h"
+#include "sim/ionet/IoNetUnitServer.h"
 
 #include <array>
 #include <utility>
 
-#include "ionet/LoopbackBinding.h"
+#include "sim/ionet/LoopbackBinding.h"
 
 namespace pelmora::sim {
 

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "ionet/UnitAction.h"
-#include "ionet/UnitBus.h"
-#include "ionet/UnitProcessor.h"
-#include "ionet/UnitProtocol.h"
-#include "platform/OsSocket.h"
+#include "sim/ionet/UnitAction.h"
+#include "sim/ionet/UnitBus.h"
+#include "sim/ionet/UnitProcessor.h"
+#include "sim/ionet/UnitProtocol.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::sim {
 

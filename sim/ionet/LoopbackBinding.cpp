@@ -1,8 +1,8 @@
-#include "ionet/LoopbackBinding.h"
+#include "sim/ionet/LoopbackBinding.h"
 
 #include <atomic>
 
-#include "platform/ProcessId.h"
+#include "src/platform/ProcessId.h"
 
 namespace pelmora::sim {
 

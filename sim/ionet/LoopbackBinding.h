@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/OsSocket.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::sim {
 

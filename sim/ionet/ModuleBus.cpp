@@ -1,7 +1,7 @@
-#include "ionet/ModuleBus.h"
+#include "sim/ionet/ModuleBus.h"
 
-#include "firmware/FirmwareTables.h"
-#include "ionet/UnitProtocol.h"
+#include "sim/firmware/FirmwareTables.h"
+#include "sim/ionet/UnitProtocol.h"
 
 namespace pelmora::sim {
 

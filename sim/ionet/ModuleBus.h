@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "firmware/BoardFirmware.h"
-#include "ionet/UnitBus.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/ionet/UnitBus.h"
 
 namespace pelmora::sim {
 

@@ -1,6 +1,6 @@
-#include "ionet/RequestChain.h"
+#include "sim/ionet/RequestChain.h"
 
-#include "ionet/UnitProtocol.h"
+#include "sim/ionet/UnitProtocol.h"
 
 namespace pelmora::sim {
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "firmware/BoardFirmware.h"
-#include "ionet/IoNetUnitServer.h"
-#include "ionet/ModuleBus.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/ionet/IoNetUnitServer.h"
+#include "sim/ionet/ModuleBus.h"
 
 namespace pelmora::sim {
 

@@ -1,6 +1,6 @@
-#include "ionet/UnitProcessor.h"
+#include "sim/ionet/UnitProcessor.h"
 
-#include "ionet/UnitProtocol.h"
+#include "sim/ionet/UnitProtocol.h"
 
 namespace pelmora::sim {
 

@@ -17,8 +17,8 @@
 #include <span>
 #include <vector>
 
-#include "ionet/RequestChain.h"
-#include "ionet/UnitBus.h"
+#include "sim/ionet/RequestChain.h"
+#include "sim/ionet/UnitBus.h"
 
 namespace pelmora::sim {
 

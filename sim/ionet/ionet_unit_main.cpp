@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "ionet/LoopbackBinding.h"
-#include "ionet/SimulatedIoNetUnit.h"
-#include "net/NetUtilities.h"
+#include "sim/ionet/LoopbackBinding.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
+#include "src/net/NetUtilities.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "pci/SimPciCard.h"
+#include "sim/pci/SimPciCard.h"
 
-#include "driver/DriverRequestCodes.h"
+#include "sim/driver/DriverRequestCodes.h"
 
 namespace pelmora::sim {
 

@@ -19,9 +19,9 @@
 #include <span>
 #include <vector>
 
-#include "driver/SimIoDevice.h"
-#include "firmware/BoardFirmware.h"
-#include "platform/Mutex.h"
+#include "sim/driver/SimIoDevice.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/platform/Mutex.h"
 
 namespace pelmora::sim {
 

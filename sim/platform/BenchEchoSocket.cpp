@@ -1,4 +1,4 @@
-#include "platform/BenchEchoSocket.h"
+#include "sim/platform/BenchEchoSocket.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/DatagramSocket.h"
-#include "platform/Platform.h"
+#include "src/platform/DatagramSocket.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::sim {
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "platform/OsPlatform.h"
+#include "src/platform/OsPlatform.h"
 
 namespace pelmora::sim {
 

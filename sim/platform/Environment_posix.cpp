@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/Environment.h"
+#include "sim/platform/Environment.h"
 
 namespace pelmora::sim {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Environment.h"
+#include "sim/platform/Environment.h"
 
 namespace pelmora::sim {
 

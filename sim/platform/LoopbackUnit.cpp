@@ -1,4 +1,4 @@
-#include "platform/LoopbackUnit.h"
+#include "sim/platform/LoopbackUnit.h"
 
 #include <algorithm>
 #include <array>

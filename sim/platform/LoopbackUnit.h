@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/Deadline.h"
-#include "platform/Mutex.h"
-#include "platform/OsSocket.h"
-#include "platform/ServedUnit.h"
+#include "src/platform/Deadline.h"
+#include "sim/platform/Mutex.h"
+#include "src/platform/OsSocket.h"
+#include "sim/platform/ServedUnit.h"
 
 namespace pelmora::sim {
 

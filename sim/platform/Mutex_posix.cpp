@@ -2,7 +2,7 @@
 #include <mutex>
 #include <new>
 
-#include "platform/Mutex.h"
+#include "sim/platform/Mutex.h"
 
 namespace pelmora::sim {
 

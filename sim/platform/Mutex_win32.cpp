@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/Mutex.h"
+#include "sim/platform/Mutex.h"
 
 namespace pelmora::sim {
 

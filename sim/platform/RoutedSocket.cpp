@@ -1,4 +1,4 @@
-#include "platform/RoutedSocket.h"
+#include "sim/platform/RoutedSocket.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/DatagramSocket.h"
-#include "platform/LoopbackUnit.h"
-#include "platform/OsSocket.h"
-#include "platform/Platform.h"
+#include "src/platform/DatagramSocket.h"
+#include "sim/platform/LoopbackUnit.h"
+#include "src/platform/OsSocket.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::sim {
 

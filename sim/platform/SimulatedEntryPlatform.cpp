@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/Bench.h"
-#include "bench/BenchParser.h"
-#include "bench/BuiltInBench.h"
-#include "platform/EntryPlatform.h"
-#include "platform/Environment.h"
-#include "platform/Mutex.h"
-#include "platform/NeverDestroyed.h"
-#include "platform/SimulatedPlatform.h"
+#include "sim/bench/Bench.h"
+#include "sim/bench/BenchParser.h"
+#include "sim/bench/BuiltInBench.h"
+#include "src/platform/EntryPlatform.h"
+#include "sim/platform/Environment.h"
+#include "sim/platform/Mutex.h"
+#include "src/platform/NeverDestroyed.h"
+#include "sim/platform/SimulatedPlatform.h"
 
 namespace pelmora::sim {
 

@@ -1,8 +1,8 @@
-#include "platform/SimulatedPlatform.h"
+#include "sim/platform/SimulatedPlatform.h"
 
 #include <new>
 
-#include "platform/BenchEchoSocket.h"
+#include "sim/platform/BenchEchoSocket.h"
 
 namespace pelmora::sim {
 

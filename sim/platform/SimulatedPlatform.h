@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "driver/SimDriver.h"
-#include "platform/BenchPlatform.h"
-#include "platform/LoopbackUnit.h"
-#include "platform/RoutedSocket.h"
-#include "platform/ServedUnit.h"
+#include "sim/driver/SimDriver.h"
+#include "sim/platform/BenchPlatform.h"
+#include "sim/platform/LoopbackUnit.h"
+#include "sim/platform/RoutedSocket.h"
+#include "sim/platform/ServedUnit.h"
 
 namespace pelmora::sim {
 

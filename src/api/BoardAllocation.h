@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "board/Board.h"
-#include "platform/Platform.h"
+#include "src/board/Board.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora {
 

@@ -1,6 +1,6 @@
 // Exports that reach the board's identity, fault and status words, its
 // reset and its virtual operations.
-#include "api/ExportFrame.h"
+#include "src/api/ExportFrame.h"
 #include "pelmora.h"
 
 using namespace pelmora;

@@ -1,8 +1,8 @@
-#include "api/BoardTable.h"
+#include "src/api/BoardTable.h"
 
-#include "board/FaultFlags.h"
-#include "board/NullBoard.h"
-#include "platform/NeverDestroyed.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/NullBoard.h"
+#include "src/platform/NeverDestroyed.h"
 
 namespace pelmora {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "api/BoardAllocation.h"
-#include "board/Board.h"
-#include "platform/Platform.h"
+#include "src/api/BoardAllocation.h"
+#include "src/board/Board.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora {
 

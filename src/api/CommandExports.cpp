@@ -1,8 +1,8 @@
 // Exports of the common command set and the conversion test.
 #include <span>
 
-#include "api/ExportFrame.h"
-#include "convert/SensorTypeTable.h"
+#include "src/api/ExportFrame.h"
+#include "src/convert/SensorTypeTable.h"
 #include "pelmora.h"
 
 using namespace pelmora;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "api/BoardTable.h"
-#include "board/FaultFlags.h"
-#include "board/NullBoard.h"
+#include "src/api/BoardTable.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/NullBoard.h"
 
 namespace pelmora {
 

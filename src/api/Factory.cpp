@@ -2,15 +2,15 @@
 // code's kind says which class to build; every board is built on the
 // platform the library was loaded with and opens its transport in its
 // constructor.
-#include "api/BoardAllocation.h"
-#include "api/BoardTable.h"
-#include "board/BoardTypes.h"
-#include "board/FaultFlags.h"
-#include "bus/AltBoard.h"
-#include "bus/PciBoard.h"
-#include "bus/PortBoard.h"
-#include "net/IoNetBoard.h"
-#include "net/NetUtilities.h"
+#include "src/api/BoardAllocation.h"
+#include "src/api/BoardTable.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/FaultFlags.h"
+#include "src/bus/AltBoard.h"
+#include "src/bus/PciBoard.h"
+#include "src/bus/PortBoard.h"
+#include "src/net/IoNetBoard.h"
+#include "src/net/NetUtilities.h"
 #include "pelmora.h"
 
 using namespace pelmora;

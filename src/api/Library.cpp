@@ -1,6 +1,6 @@
-#include "api/Library.h"
+#include "src/api/Library.h"
 
-#include "api/BoardTable.h"
+#include "src/api/BoardTable.h"
 
 namespace pelmora {
 

@@ -5,7 +5,7 @@
 // the load.
 #pragma once
 
-#include "platform/Platform.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora {
 

@@ -1,5 +1,5 @@
 // The address conversions.
-#include "net/NetUtilities.h"
+#include "src/net/NetUtilities.h"
 #include "pelmora.h"
 
 extern "C" {

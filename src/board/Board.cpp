@@ -1,7 +1,7 @@
-#include "board/Board.h"
+#include "src/board/Board.h"
 
-#include "board/FaultFlags.h"
-#include "convert/SensorTypeTable.h"
+#include "src/board/FaultFlags.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora {
 

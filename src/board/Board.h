@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <span>
 
-#include "board/ChannelRecord.h"
-#include "board/CommandTables.h"
-#include "platform/Deadline.h"
+#include "src/board/ChannelRecord.h"
+#include "src/board/CommandTables.h"
+#include "src/platform/Deadline.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "board/BoardTypes.h"
+#include "src/board/BoardTypes.h"
 
 #include <array>
 

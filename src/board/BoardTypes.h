@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "board/CommandTables.h"
+#include "src/board/CommandTables.h"
 
 namespace pelmora {
 

@@ -2,8 +2,8 @@
 // at the reply cursor, writers append command bytes through PutByte.  The
 // two 16-bit readers are inline in Board.h: every channel reading goes
 // through one of them.
-#include "board/Board.h"
-#include "convert/WireFormat.h"
+#include "src/board/Board.h"
+#include "src/convert/WireFormat.h"
 
 namespace pelmora {
 

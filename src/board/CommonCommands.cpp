@@ -4,9 +4,9 @@
 // transport only moves the bytes.
 #include <algorithm>
 
-#include "board/Board.h"
-#include "board/StatusWord.h"
-#include "convert/SensorTypeTable.h"
+#include "src/board/Board.h"
+#include "src/board/StatusWord.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora {
 

@@ -1,11 +1,11 @@
 // Strain-gage set-up on the standard command set: calibration value and word
 // (written with read-back), span, tare, zero, coefficients; and Calibrate,
 // which every board runs.
-#include "board/StdBoard.h"
-#include "convert/FloatBits.h"
-#include "convert/SensorTypeTable.h"
-#include "convert/WireFormat.h"
-#include "platform/Deadline.h"
+#include "src/board/StdBoard.h"
+#include "src/convert/FloatBits.h"
+#include "src/convert/SensorTypeTable.h"
+#include "src/convert/WireFormat.h"
+#include "src/platform/Deadline.h"
 
 namespace pelmora {
 

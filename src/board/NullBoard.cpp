@@ -1,4 +1,4 @@
-#include "board/NullBoard.h"
+#include "src/board/NullBoard.h"
 
 namespace pelmora {
 

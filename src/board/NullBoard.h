@@ -2,7 +2,7 @@
 // hardware; its fault word tells why no board is there.
 #pragma once
 
-#include "board/Board.h"
+#include "src/board/Board.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "board/CommandTables.h"
+#include "src/board/CommandTables.h"
 
 namespace pelmora {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Platform.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora {
 

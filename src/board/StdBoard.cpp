@@ -1,8 +1,8 @@
 // The standard set's sensor-type and identity commands.  The gage commands
 // are in GageCommands.cpp.
-#include "board/StdBoard.h"
+#include "src/board/StdBoard.h"
 
-#include "convert/SensorTypeTable.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora {
 

@@ -3,7 +3,7 @@
 // sensor-type command to the common set.
 #pragma once
 
-#include "board/Board.h"
+#include "src/board/Board.h"
 
 namespace pelmora {
 

@@ -1,10 +1,10 @@
-#include "bus/AltBoard.h"
+#include "src/bus/AltBoard.h"
 
 #include <optional>
 
-#include "convert/FloatBits.h"
-#include "convert/SensorTypeTable.h"
-#include "convert/WireFormat.h"
+#include "src/convert/FloatBits.h"
+#include "src/convert/SensorTypeTable.h"
+#include "src/convert/WireFormat.h"
 
 namespace pelmora::bus {
 

@@ -7,8 +7,8 @@
 // commands: the library keeps the zero reading and computes the span's gain.
 #pragma once
 
-#include "board/Board.h"
-#include "bus/PortTransport.h"
+#include "src/board/Board.h"
+#include "src/bus/PortTransport.h"
 
 namespace pelmora::bus {
 

@@ -1,4 +1,4 @@
-#include "bus/BusAttachment.h"
+#include "src/bus/BusAttachment.h"
 
 namespace pelmora::bus {
 

@@ -4,8 +4,8 @@
 // then the driver handle (only when it was opened).
 #pragma once
 
-#include "bus/DriverBlocks.h"
-#include "bus/KernelDriver.h"
+#include "src/bus/DriverBlocks.h"
+#include "src/bus/KernelDriver.h"
 
 namespace pelmora::bus {
 

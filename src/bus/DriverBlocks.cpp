@@ -1,4 +1,4 @@
-#include "bus/DriverBlocks.h"
+#include "src/bus/DriverBlocks.h"
 
 #include <algorithm>
 

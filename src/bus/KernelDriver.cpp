@@ -1,4 +1,4 @@
-#include "bus/KernelDriver.h"
+#include "src/bus/KernelDriver.h"
 
 namespace pelmora::bus {
 

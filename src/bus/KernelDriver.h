@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "bus/DriverBlocks.h"
-#include "platform/DriverDevice.h"
+#include "src/bus/DriverBlocks.h"
+#include "src/platform/DriverDevice.h"
 
 namespace pelmora::bus {
 

@@ -1,8 +1,8 @@
 // The PCI card's bridge reset and mailbox transport.
-#include "bus/PciBoard.h"
+#include "src/bus/PciBoard.h"
 
-#include "board/FaultFlags.h"
-#include "board/StatusWord.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/StatusWord.h"
 
 namespace pelmora::bus {
 

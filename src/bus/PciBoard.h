@@ -16,11 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board/BoardTypes.h"
-#include "board/PlatformBoard.h"
-#include "board/StdBoard.h"
-#include "bus/BusAttachment.h"
-#include "platform/Platform.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/PlatformBoard.h"
+#include "src/board/StdBoard.h"
+#include "src/bus/BusAttachment.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::bus {
 

@@ -1,6 +1,6 @@
 // Finding a PCI card of the board's type and registering its I/O ranges.
-#include "board/FaultFlags.h"
-#include "bus/PciBoard.h"
+#include "src/board/FaultFlags.h"
+#include "src/bus/PciBoard.h"
 
 namespace pelmora::bus {
 

@@ -2,8 +2,8 @@
 // handshake.  The types differ only in channel count and tables.
 #pragma once
 
-#include "board/StdBoard.h"
-#include "bus/PortTransport.h"
+#include "src/board/StdBoard.h"
+#include "src/bus/PortTransport.h"
 
 namespace pelmora::bus {
 

@@ -1,9 +1,9 @@
-#include "bus/PortTransport.h"
+#include "src/bus/PortTransport.h"
 
-#include "board/Board.h"
-#include "board/FaultFlags.h"
-#include "board/StatusWord.h"
-#include "board/StdBoard.h"
+#include "src/board/Board.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/StatusWord.h"
+#include "src/board/StdBoard.h"
 
 namespace pelmora::bus {
 

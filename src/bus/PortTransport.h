@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
-#include "board/BoardTypes.h"
-#include "board/PlatformBoard.h"
-#include "bus/BusAttachment.h"
-#include "platform/Platform.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/PlatformBoard.h"
+#include "src/bus/BusAttachment.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::bus {
 

@@ -1,8 +1,8 @@
-#include "convert/LinearisationTable.h"
+#include "src/convert/LinearisationTable.h"
 
 #include <span>
 
-#include "convert/FloatBits.h"
+#include "src/convert/FloatBits.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "convert/SensorTypeTable.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/LinearisationTable.h"
+#include "src/convert/LinearisationTable.h"
 
 namespace pelmora {
 

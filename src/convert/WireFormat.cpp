@@ -1,6 +1,6 @@
-#include "convert/WireFormat.h"
+#include "src/convert/WireFormat.h"
 
-#include "convert/FloatBits.h"
+#include "src/convert/FloatBits.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "net/EchoPacket.h"
+#include "src/net/EchoPacket.h"
 
 namespace pelmora::icmp {
 

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <memory>
 
-#include "net/EchoPacket.h"
-#include "net/NetUtilities.h"
-#include "platform/ProcessId.h"
+#include "src/net/EchoPacket.h"
+#include "src/net/NetUtilities.h"
+#include "src/platform/ProcessId.h"
 
 namespace pelmora {
 

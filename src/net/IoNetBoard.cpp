@@ -1,8 +1,8 @@
-#include "net/IoNetBoard.h"
+#include "src/net/IoNetBoard.h"
 
 #include <algorithm>
 
-#include "board/FaultFlags.h"
+#include "src/board/FaultFlags.h"
 
 namespace pelmora {
 

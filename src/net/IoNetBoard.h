@@ -19,11 +19,11 @@
 #include <memory>
 #include <span>
 
-#include "board/BoardTypes.h"
-#include "board/PlatformBoard.h"
-#include "board/StdBoard.h"
-#include "net/IoNetRequest.h"
-#include "platform/Platform.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/PlatformBoard.h"
+#include "src/board/StdBoard.h"
+#include "src/net/IoNetRequest.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora {
 

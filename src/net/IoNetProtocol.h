@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board/StatusWord.h"
+#include "src/board/StatusWord.h"
 
 namespace pelmora {
 

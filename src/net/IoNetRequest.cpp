@@ -1,4 +1,4 @@
-#include "net/IoNetRequest.h"
+#include "src/net/IoNetRequest.h"
 
 namespace pelmora::ionet {
 

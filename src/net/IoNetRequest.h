@@ -11,7 +11,7 @@
 #include <cstring>
 #include <span>
 
-#include "net/IoNetProtocol.h"
+#include "src/net/IoNetProtocol.h"
 
 namespace pelmora::ionet {
 

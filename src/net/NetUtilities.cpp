@@ -1,7 +1,7 @@
 // Dotted IPv4 text to and from the 32-bit addresses the library takes.
-#include "net/NetUtilities.h"
+#include "src/net/NetUtilities.h"
 
-#include "platform/InetText.h"
+#include "src/platform/InetText.h"
 
 namespace pelmora {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/Deadline.h"
+#include "src/platform/Deadline.h"
 
 namespace pelmora::platform {
 

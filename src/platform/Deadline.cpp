@@ -1,4 +1,4 @@
-#include "platform/Deadline.h"
+#include "src/platform/Deadline.h"
 
 namespace pelmora::platform {
 

@@ -4,7 +4,7 @@
 // simulated hardware.  Each shared library links exactly one definition.
 #pragma once
 
-#include "platform/Platform.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::platform {
 

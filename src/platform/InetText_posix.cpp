@@ -1,7 +1,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include "platform/InetText.h"
+#include "src/platform/InetText.h"
 
 namespace pelmora::platform {
 

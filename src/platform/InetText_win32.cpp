@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "platform/InetText.h"
+#include "src/platform/InetText.h"
 
 namespace pelmora::platform {
 

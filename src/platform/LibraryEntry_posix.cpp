@@ -1,8 +1,8 @@
 // Loader hooks of the shared object: dlopen fills the board table on the
 // platform of this library (the operating system for the product), dlclose
 // empties it.
-#include "api/Library.h"
-#include "platform/EntryPlatform.h"
+#include "src/api/Library.h"
+#include "src/platform/EntryPlatform.h"
 
 namespace {
 

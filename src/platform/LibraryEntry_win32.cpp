@@ -3,8 +3,8 @@
 // detach empties it; thread notifications change nothing.
 #include <windows.h>
 
-#include "api/Library.h"
-#include "platform/EntryPlatform.h"
+#include "src/api/Library.h"
+#include "src/platform/EntryPlatform.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
     switch (reason) {

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/OsClock.h"
+#include "src/platform/OsClock.h"
 
 namespace pelmora::platform {
 

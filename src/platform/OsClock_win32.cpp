@@ -2,7 +2,7 @@
 // milliseconds) and Sleep.
 #include <windows.h>
 
-#include "platform/OsClock.h"
+#include "src/platform/OsClock.h"
 
 namespace pelmora::platform {
 

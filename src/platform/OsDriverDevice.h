@@ -1,7 +1,7 @@
 // The kernel driver's device as the operating system offers it.
 #pragma once
 
-#include "platform/DriverDevice.h"
+#include "src/platform/DriverDevice.h"
 
 namespace pelmora::platform {
 

@@ -2,8 +2,8 @@
 // local-bus boards here, so every open fails exactly as it does on Windows
 // when the driver is not installed.  (The simulated bench brings a device
 // of its own through its platform.)
-#include "platform/NeverDestroyed.h"
-#include "platform/OsDriverDevice.h"
+#include "src/platform/NeverDestroyed.h"
+#include "src/platform/OsDriverDevice.h"
 
 namespace pelmora::platform {
 

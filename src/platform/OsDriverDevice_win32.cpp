@@ -4,8 +4,8 @@
 // here is synchronous).
 #include <windows.h>
 
-#include "platform/NeverDestroyed.h"
-#include "platform/OsDriverDevice.h"
+#include "src/platform/NeverDestroyed.h"
+#include "src/platform/OsDriverDevice.h"
 
 namespace pelmora::platform {
 

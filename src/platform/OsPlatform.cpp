@@ -1,11 +1,11 @@
-#include "platform/OsPlatform.h"
+#include "src/platform/OsPlatform.h"
 
 #include <new>
 
-#include "platform/NeverDestroyed.h"
-#include "platform/OsClock.h"
-#include "platform/OsDriverDevice.h"
-#include "platform/OsSocket.h"
+#include "src/platform/NeverDestroyed.h"
+#include "src/platform/OsClock.h"
+#include "src/platform/OsDriverDevice.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::platform {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Platform.h"
+#include "src/platform/Platform.h"
 
 namespace pelmora::platform {
 

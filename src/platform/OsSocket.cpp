@@ -2,7 +2,7 @@
 // closed once, by whoever owns it last.
 #include <utility>
 
-#include "platform/OsSocket.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/DatagramSocket.h"
+#include "src/platform/DatagramSocket.h"
 
 namespace pelmora::platform {
 

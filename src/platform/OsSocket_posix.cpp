@@ -14,7 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "platform/OsSocket.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::platform {
 

@@ -4,7 +4,7 @@
 #include <winsock2.h>
 
 
-#include "platform/OsSocket.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::platform {
 

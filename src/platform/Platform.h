@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/DatagramSocket.h"
-#include "platform/Deadline.h"
-#include "platform/DriverDevice.h"
+#include "src/platform/DatagramSocket.h"
+#include "src/platform/Deadline.h"
+#include "src/platform/DriverDevice.h"
 
 namespace pelmora::platform {
 

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "platform/ProcessId.h"
+#include "src/platform/ProcessId.h"
 
 namespace pelmora::platform {
 

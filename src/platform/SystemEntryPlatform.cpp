@@ -1,6 +1,6 @@
 // The product loads itself on the operating system.
-#include "platform/EntryPlatform.h"
-#include "platform/OsPlatform.h"
+#include "src/platform/EntryPlatform.h"
+#include "src/platform/OsPlatform.h"
 
 namespace pelmora::platform {
 

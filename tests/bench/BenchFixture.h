@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "api/Library.h"
-#include "bench/Bench.h"
-#include "bench/BenchParser.h"
+#include "src/api/Library.h"
+#include "sim/bench/Bench.h"
+#include "sim/bench/BenchParser.h"
 #include "pelmora.h"
-#include "support/SteppingClock.h"
-#include "support/TestPlatform.h"
+#include "tests/support/SteppingClock.h"
+#include "tests/support/TestPlatform.h"
 
 namespace pelmora::test {
 

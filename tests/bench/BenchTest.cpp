@@ -4,10 +4,10 @@
 // over real UDP with its datagram faults.
 #include <array>
 
-#include "BenchFixture.h"
-#include "bench/BenchUnitServer.h"
-#include "bench/BuiltInBench.h"
-#include "ionet/LoopbackBinding.h"
+#include "tests/bench/BenchFixture.h"
+#include "sim/bench/BenchUnitServer.h"
+#include "sim/bench/BuiltInBench.h"
+#include "sim/ionet/LoopbackBinding.h"
 
 namespace pelmora::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "BenchFixture.h"
-#include "bench/FaultWindow.h"
-#include "firmware/BoardFirmware.h"
+#include "tests/bench/BenchFixture.h"
+#include "sim/bench/FaultWindow.h"
+#include "sim/firmware/BoardFirmware.h"
 
 namespace pelmora::test {
 namespace {

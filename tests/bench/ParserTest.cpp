@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BenchFixture.h"
-#include "bench/BenchBoardKinds.h"
+#include "tests/bench/BenchFixture.h"
+#include "sim/bench/BenchBoardKinds.h"
 
 namespace pelmora::test {
 namespace {

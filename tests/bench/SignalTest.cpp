@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "BenchFixture.h"
-#include "bench/NoiseGenerator.h"
-#include "bench/SignalSampler.h"
+#include "tests/bench/BenchFixture.h"
+#include "sim/bench/NoiseGenerator.h"
+#include "sim/bench/SignalSampler.h"
 
 namespace pelmora::test {
 namespace {

@@ -2,9 +2,9 @@
 #include <array>
 #include <vector>
 
-#include "BusBench.h"
-#include "bus/AltBoard.h"
-#include "convert/SensorTypeTable.h"
+#include "tests/bus/BusBench.h"
+#include "src/bus/AltBoard.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {
 namespace {

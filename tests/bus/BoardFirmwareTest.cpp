@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "convert/WireFormat.h"
-#include "firmware/BoardFirmware.h"
+#include "src/convert/WireFormat.h"
+#include "sim/firmware/BoardFirmware.h"
 
 namespace pelmora::sim {
 namespace {

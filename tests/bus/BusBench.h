@@ -11,15 +11,15 @@
 #include <deque>
 #include <memory>
 
-#include "api/BoardTable.h"
-#include "api/Library.h"
-#include "bus/DriverBlocks.h"
-#include "driver/SimDriver.h"
-#include "firmware/BoardFirmware.h"
-#include "pci/SimPciCard.h"
+#include "src/api/BoardTable.h"
+#include "src/api/Library.h"
+#include "src/bus/DriverBlocks.h"
+#include "sim/driver/SimDriver.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/pci/SimPciCard.h"
 #include "pelmora.h"
-#include "support/SteppingClock.h"
-#include "support/TestPlatform.h"
+#include "tests/support/SteppingClock.h"
+#include "tests/support/TestPlatform.h"
 
 namespace pelmora::test {
 

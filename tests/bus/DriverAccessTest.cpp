@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "BusBench.h"
-#include "bus/DriverBlocks.h"
-#include "support/LoadedLibrary.h"
+#include "tests/bus/BusBench.h"
+#include "src/bus/DriverBlocks.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace pelmora::test {
 namespace {

@@ -2,9 +2,9 @@
 #include <array>
 #include <vector>
 
-#include "BusBench.h"
-#include "board/BoardTypes.h"
-#include "convert/SensorTypeTable.h"
+#include "tests/bus/BusBench.h"
+#include "src/board/BoardTypes.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {
 namespace {

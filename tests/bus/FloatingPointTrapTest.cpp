@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "BusBench.h"
-#include "bus/AltBoard.h"
-#include "convert/SensorTypeTable.h"
-#include "convert/WireFormat.h"
-#include "support/FpTraps.h"
-#include "support/HostileDoubles.h"
+#include "tests/bus/BusBench.h"
+#include "src/bus/AltBoard.h"
+#include "src/convert/SensorTypeTable.h"
+#include "src/convert/WireFormat.h"
+#include "tests/support/FpTraps.h"
+#include "tests/support/HostileDoubles.h"
 
 namespace pelmora::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "BusBench.h"
-#include "bus/PciBoard.h"
-#include "convert/SensorTypeTable.h"
+#include "tests/bus/BusBench.h"
+#include "src/bus/PciBoard.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "BusBench.h"
-#include "convert/SensorTypeTable.h"
+#include "tests/bus/BusBench.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {
 namespace {

@@ -2,11 +2,11 @@
 // status flags and a wait on the board's own time base.
 #include <gtest/gtest.h>
 
-#include "board/FaultFlags.h"
-#include "board/NullBoard.h"
-#include "board/StatusWord.h"
-#include "platform/Deadline.h"
-#include "support/RecordingBoard.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/NullBoard.h"
+#include "src/board/StatusWord.h"
+#include "src/platform/Deadline.h"
+#include "tests/support/RecordingBoard.h"
 
 namespace pelmora {
 namespace {

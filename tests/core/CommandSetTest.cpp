@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "board/FaultFlags.h"
-#include "board/StatusWord.h"
-#include "support/RecordingBoard.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/StatusWord.h"
+#include "tests/support/RecordingBoard.h"
 
 namespace pelmora {
 namespace {

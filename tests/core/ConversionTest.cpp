@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "convert/LinearisationTable.h"
-#include "convert/SensorTypeTable.h"
+#include "src/convert/LinearisationTable.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/Deadline.h"
-#include "platform/OsPlatform.h"
-#include "support/SteppingClock.h"
+#include "src/platform/Deadline.h"
+#include "src/platform/OsPlatform.h"
+#include "tests/support/SteppingClock.h"
 
 namespace pelmora {
 namespace {

@@ -6,11 +6,11 @@
 #include <array>
 #include <memory>
 
-#include "api/BoardAllocation.h"
-#include "api/BoardTable.h"
+#include "src/api/BoardAllocation.h"
+#include "src/api/BoardTable.h"
 #include "pelmora.h"
-#include "support/LoadedLibrary.h"
-#include "support/RecordingBoard.h"
+#include "tests/support/LoadedLibrary.h"
+#include "tests/support/RecordingBoard.h"
 
 namespace pelmora {
 namespace {

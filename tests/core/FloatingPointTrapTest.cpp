@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "convert/SensorTypeTable.h"
-#include "convert/WireFormat.h"
-#include "support/FpTraps.h"
-#include "support/HostileDoubles.h"
+#include "src/convert/SensorTypeTable.h"
+#include "src/convert/WireFormat.h"
+#include "tests/support/FpTraps.h"
+#include "tests/support/HostileDoubles.h"
 
 namespace pelmora {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "support/RecordingBoard.h"
-#include "convert/WireFormat.h"
+#include "tests/support/RecordingBoard.h"
+#include "src/convert/WireFormat.h"
 
 namespace pelmora {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardTypes.h"
-#include "bus/BusBench.h"
-#include "support/RecordingBoard.h"
+#include "src/board/BoardTypes.h"
+#include "tests/bus/BusBench.h"
+#include "tests/support/RecordingBoard.h"
 
 namespace pelmora::test {
 namespace {

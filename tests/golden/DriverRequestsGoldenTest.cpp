@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "bus/BusBench.h"
-#include "bus/DriverBlocks.h"
+#include "tests/bus/BusBench.h"
+#include "src/bus/DriverBlocks.h"
 #include "pelmora.h"
 
 namespace pelmora::test {

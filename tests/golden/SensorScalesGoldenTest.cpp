@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "convert/LinearisationTable.h"
-#include "convert/SensorTypeTable.h"
+#include "src/convert/LinearisationTable.h"
+#include "src/convert/SensorTypeTable.h"
 #include "pelmora.h"
-#include "support/LoadedLibrary.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace pelmora::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "support/RecordingBoard.h"
+#include "tests/support/RecordingBoard.h"
 
 namespace pelmora::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "DirectIoNetBoard.h"
+#include "tests/net/DirectIoNetBoard.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "board/BoardTypes.h"
+#include "src/board/BoardTypes.h"
 
 namespace pelmora::test {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedSocket.h"
-#include "api/BoardAllocation.h"
-#include "ionet/UnitBus.h"
-#include "ionet/UnitProcessor.h"
-#include "net/IoNetBoard.h"
-#include "support/SteppingClock.h"
-#include "support/TestPlatform.h"
+#include "tests/net/ScriptedSocket.h"
+#include "src/api/BoardAllocation.h"
+#include "sim/ionet/UnitBus.h"
+#include "sim/ionet/UnitProcessor.h"
+#include "src/net/IoNetBoard.h"
+#include "tests/support/SteppingClock.h"
+#include "tests/support/TestPlatform.h"
 
 namespace pelmora::test {
 

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "DirectIoNetBoard.h"
-#include "ScriptedSocket.h"
-#include "net/EchoPacket.h"
-#include "net/NetUtilities.h"
+#include "tests/net/DirectIoNetBoard.h"
+#include "tests/net/ScriptedSocket.h"
+#include "src/net/EchoPacket.h"
+#include "src/net/NetUtilities.h"
 #include "pelmora.h"
-#include "platform/ProcessId.h"
-#include "support/LoadedLibrary.h"
+#include "src/platform/ProcessId.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace pelmora::test {
 namespace {

@@ -5,14 +5,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "board/BoardTypes.h"
-#include "board/FaultFlags.h"
-#include "ionet/LoopbackBinding.h"
-#include "net/IoNetProtocol.h"
-#include "net/IoNetBoard.h"
-#include "platform/OsSocket.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/FaultFlags.h"
+#include "sim/ionet/LoopbackBinding.h"
+#include "src/net/IoNetProtocol.h"
+#include "src/net/IoNetBoard.h"
+#include "src/platform/OsSocket.h"
 #include "pelmora.h"
-#include "support/LoadedLibrary.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace pelmora::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <array>
 #include <map>
 
-#include "DirectIoNetBoard.h"
-#include "board/FaultFlags.h"
-#include "ionet/ModuleBus.h"
+#include "tests/net/DirectIoNetBoard.h"
+#include "src/board/FaultFlags.h"
+#include "sim/ionet/ModuleBus.h"
 
 namespace pelmora::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "DirectIoNetBoard.h"
-#include "board/FaultFlags.h"
+#include "tests/net/DirectIoNetBoard.h"
+#include "src/board/FaultFlags.h"
 
 namespace pelmora::test {
 namespace {

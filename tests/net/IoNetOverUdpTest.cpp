@@ -12,16 +12,16 @@
 #include <memory>
 #include <thread>
 
-#include "board/CommandTables.h"
-#include "board/FaultFlags.h"
-#include "convert/SensorTypeTable.h"
-#include "convert/WireFormat.h"
-#include "ionet/LoopbackBinding.h"
-#include "ionet/SimulatedIoNetUnit.h"
-#include "net/IoNetProtocol.h"
+#include "src/board/CommandTables.h"
+#include "src/board/FaultFlags.h"
+#include "src/convert/SensorTypeTable.h"
+#include "src/convert/WireFormat.h"
+#include "sim/ionet/LoopbackBinding.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
+#include "src/net/IoNetProtocol.h"
 #include "pelmora.h"
-#include "support/LoadedLibrary.h"
-#include "UdpUnitBench.h"
+#include "tests/support/LoadedLibrary.h"
+#include "tests/net/UdpUnitBench.h"
 
 namespace pelmora::test {
 namespace {

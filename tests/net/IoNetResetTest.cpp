@@ -5,9 +5,9 @@
 // clock.
 #include <gtest/gtest.h>
 
-#include "DirectIoNetBoard.h"
-#include "board/FaultFlags.h"
-#include "ionet/ModuleBus.h"
+#include "tests/net/DirectIoNetBoard.h"
+#include "src/board/FaultFlags.h"
+#include "sim/ionet/ModuleBus.h"
 
 namespace pelmora::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "UdpUnitBench.h"
-#include "convert/SensorTypeTable.h"
+#include "tests/net/UdpUnitBench.h"
+#include "src/convert/SensorTypeTable.h"
 #include "pelmora.h"
 
 namespace pelmora::test {

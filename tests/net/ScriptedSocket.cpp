@@ -1,4 +1,4 @@
-#include "ScriptedSocket.h"
+#include "tests/net/ScriptedSocket.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/DatagramSocket.h"
-#include "support/SteppingClock.h"
+#include "src/platform/DatagramSocket.h"
+#include "tests/support/SteppingClock.h"
 
 namespace pelmora::test {
 

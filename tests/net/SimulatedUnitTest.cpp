@@ -5,10 +5,10 @@
 #include <chrono>
 #include <map>
 
-#include "DirectIoNetBoard.h"
-#include "ionet/ModuleBus.h"
-#include "ionet/RequestChain.h"
-#include "ionet/UnitProcessor.h"
+#include "tests/net/DirectIoNetBoard.h"
+#include "sim/ionet/ModuleBus.h"
+#include "sim/ionet/RequestChain.h"
+#include "sim/ionet/UnitProcessor.h"
 
 namespace pelmora::test {
 namespace {

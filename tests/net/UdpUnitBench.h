@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "ionet/SimulatedIoNetUnit.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
 #include "pelmora.h"
-#include "support/LoadedLibrary.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace pelmora::test {
 

@@ -2,7 +2,7 @@
 // tests count the second on a stepping clock.
 #include <chrono>
 
-#include "bus/BusBench.h"
+#include "tests/bus/BusBench.h"
 
 namespace pelmora::test {
 namespace {

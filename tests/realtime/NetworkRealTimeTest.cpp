@@ -11,12 +11,12 @@
 #include <memory>
 #include <thread>
 
-#include "ionet/LoopbackBinding.h"
-#include "ionet/SimulatedIoNetUnit.h"
-#include "net/IoNetProtocol.h"
-#include "net/UdpUnitBench.h"
+#include "sim/ionet/LoopbackBinding.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
+#include "src/net/IoNetProtocol.h"
+#include "tests/net/UdpUnitBench.h"
 #include "pelmora.h"
-#include "platform/OsSocket.h"
+#include "src/platform/OsSocket.h"
 
 namespace pelmora::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "pelmora.h"
-#include "simulated/SimulatedPlatformBench.h"
+#include "tests/simulated/SimulatedPlatformBench.h"
 
 namespace pelmora::test {
 namespace {

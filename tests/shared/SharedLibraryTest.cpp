@@ -41,7 +41,7 @@ TEST(SharedLibrary, EveryNameResolves) {
     ASSERT_TRUE(lib.Loaded()) << dlerror();
     const char* names[] = {
 #define PELMORA_EXPORT_NAME(n) #n,
-#include "../../src/api/ExportNames.inc"
+#include "src/api/ExportNames.inc"
 #undef PELMORA_EXPORT_NAME
     };
     EXPECT_EQ(std::size(names), 34u);

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "api/Library.h"
-#include "driver/SimDriver.h"
-#include "ionet/ModuleBus.h"
-#include "ionet/UnitProcessor.h"
-#include "platform/SimulatedPlatform.h"
+#include "src/api/Library.h"
+#include "sim/driver/SimDriver.h"
+#include "sim/ionet/ModuleBus.h"
+#include "sim/ionet/UnitProcessor.h"
+#include "sim/platform/SimulatedPlatform.h"
 
 namespace pelmora::test {
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "SimulatedPlatformBench.h"
+#include "tests/simulated/SimulatedPlatformBench.h"
 #include "pelmora.h"
 
 namespace pelmora::test {

@@ -1,4 +1,4 @@
-#include "FpTraps.h"
+#include "tests/support/FpTraps.h"
 
 #include <cfenv>
 #include <csetjmp>

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPlatform.h"
-#include "api/Library.h"
+#include "tests/support/TestPlatform.h"
+#include "src/api/Library.h"
 
 namespace pelmora::test {
 

@@ -1,4 +1,4 @@
-#include "RecordingBoard.h"
+#include "tests/support/RecordingBoard.h"
 
 #include <cstdio>
 #include <stdexcept>

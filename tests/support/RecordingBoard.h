@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardTypes.h"
-#include "board/StdBoard.h"
-#include "SteppingClock.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/StdBoard.h"
+#include "tests/support/SteppingClock.h"
 
 namespace pelmora::test {
 

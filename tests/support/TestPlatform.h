@@ -10,9 +10,9 @@
 #include <mutex>
 #include <optional>
 
-#include "SteppingClock.h"
-#include "api/Library.h"
-#include "platform/BenchPlatform.h"
+#include "tests/support/SteppingClock.h"
+#include "src/api/Library.h"
+#include "sim/platform/BenchPlatform.h"
 
 namespace pelmora::test {
 

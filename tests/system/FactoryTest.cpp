@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "board/BoardTypes.h"
-#include "bus/BusBench.h"
-#include "ionet/SimulatedIoNetUnit.h"
+#include "src/board/BoardTypes.h"
+#include "tests/bus/BusBench.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
 #include "pelmora.h"
 
 namespace pelmora::test {

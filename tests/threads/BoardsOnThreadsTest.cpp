@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "board/BoardTypes.h"
-#include "bus/BusBench.h"
-#include "convert/SensorTypeTable.h"
-#include "ionet/SimulatedIoNetUnit.h"
+#include "src/board/BoardTypes.h"
+#include "tests/bus/BusBench.h"
+#include "src/convert/SensorTypeTable.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
 #include "pelmora.h"
 
 namespace pelmora::test {

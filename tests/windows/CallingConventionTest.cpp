@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "LoadedModule.h"
-#include "StackMark.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/StackMark.h"
 
 namespace pelmora::wintest {
 namespace {

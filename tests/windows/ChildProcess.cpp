@@ -1,12 +1,12 @@
-#include "ChildProcess.h"
+#include "tests/windows/ChildProcess.h"
 
 #include <windows.h>
 
 #include <array>
 #include <string>
 
-#include "LoadedModule.h"
-#include "SlotSnapshot.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/SlotSnapshot.h"
 
 namespace pelmora::wintest {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "LoadedModule.h"
+#include "tests/windows/LoadedModule.h"
 
 namespace pelmora::wintest {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoadedModule.h"
+#include "tests/windows/LoadedModule.h"
 
 namespace pelmora::wintest {
 namespace {

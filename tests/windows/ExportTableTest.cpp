@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LoadedModule.h"
+#include "tests/windows/LoadedModule.h"
 
 namespace pelmora::wintest {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 // The names in ordinal order, as the library's own list has them.
 constexpr std::array<const char*, ExportCount> LibraryNames = {
 #define PELMORA_EXPORT_NAME(name) #name,
-#include "api/ExportNames.inc"
+#include "src/api/ExportNames.inc"
 #undef PELMORA_EXPORT_NAME
 };
 

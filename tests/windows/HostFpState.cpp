@@ -1,4 +1,4 @@
-#include "HostFpState.h"
+#include "tests/windows/HostFpState.h"
 
 #include <windows.h>
 

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "../support/HostileDoubles.h"
-#include "HostFpState.h"
-#include "LoadedModule.h"
-#include "PelmoraModule.h"
+#include "tests/support/HostileDoubles.h"
+#include "tests/windows/HostFpState.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/PelmoraModule.h"
 
 namespace pelmora::wintest {
 namespace {

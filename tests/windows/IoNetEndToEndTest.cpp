@@ -13,9 +13,9 @@
 
 #include <array>
 
-#include "LoadedModule.h"
-#include "SimulatedUnits.h"
-#include "host/IoNetBench.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/SimulatedUnits.h"
+#include "tests/windows/host/IoNetBench.h"
 
 namespace pelmora::wintest {
 namespace {

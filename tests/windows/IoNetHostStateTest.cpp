@@ -18,11 +18,11 @@
 #include <optional>
 #include <string>
 
-#include "../support/HostileDoubles.h"
-#include "HostFpState.h"
-#include "LoadedModule.h"
-#include "SimulatedUnits.h"
-#include "host/IoNetBench.h"
+#include "tests/support/HostileDoubles.h"
+#include "tests/windows/HostFpState.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/SimulatedUnits.h"
+#include "tests/windows/host/IoNetBench.h"
 
 namespace pelmora::wintest {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "LoadedModule.h"
-#include "SlotSnapshot.h"
+#include "tests/windows/ChildProcess.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/SlotSnapshot.h"
 
 namespace pelmora::wintest {
 namespace {

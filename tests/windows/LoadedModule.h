@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "PelmoraModule.h"
+#include "tests/windows/PelmoraModule.h"
 
 namespace pelmora::wintest {
 

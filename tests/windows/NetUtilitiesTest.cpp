@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "LoadedModule.h"
+#include "tests/windows/LoadedModule.h"
 
 namespace pelmora::wintest {
 namespace {

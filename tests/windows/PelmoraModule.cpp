@@ -1,4 +1,4 @@
-#include "PelmoraModule.h"
+#include "tests/windows/PelmoraModule.h"
 
 #include <bit>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ExportSignatures.h"
+#include "tests/windows/ExportSignatures.h"
 
 namespace pelmora::wintest {
 

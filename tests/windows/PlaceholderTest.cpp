@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "LoadedModule.h"
+#include "tests/windows/LoadedModule.h"
 
 namespace pelmora::wintest {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "LoadedModule.h"
-#include "SimulatedUnits.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/SimulatedUnits.h"
 
 namespace pelmora::wintest {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "PelmoraModule.h"
+#include "tests/windows/PelmoraModule.h"
 
 namespace pelmora::wintest {
 

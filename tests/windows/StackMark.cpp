@@ -1,4 +1,4 @@
-#include "StackMark.h"
+#include "tests/windows/StackMark.h"
 
 namespace pelmora::wintest {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LoadedModule.h"
-#include "SlotSnapshot.h"
+#include "tests/windows/LoadedModule.h"
+#include "tests/windows/SlotSnapshot.h"
 
 namespace pelmora::wintest {
 namespace {

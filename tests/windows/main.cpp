@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "ChildProcess.h"
+#include "tests/windows/ChildProcess.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], pelmora::wintest::ReportFreshTableFlag) == 0) {

@@ -1,4 +1,4 @@
-#include "BenchBoards.h"
+#include "tools/pelmora/BenchBoards.h"
 
 namespace pelmora::tool {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulatedBench.h"
+#include "tools/pelmora/SimulatedBench.h"
 
 namespace pelmora::tool {
 

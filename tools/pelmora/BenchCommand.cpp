@@ -1,10 +1,10 @@
 // pelmora bench check FILE: whether a bench file is good, and what it sets up.
 #include <cstdio>
 
-#include "Commands.h"
-#include "Options.h"
-#include "bench/BenchDescription.h"
-#include "bench/BenchParser.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Options.h"
+#include "sim/bench/BenchDescription.h"
+#include "sim/bench/BenchParser.h"
 
 namespace pelmora::tool {
 

@@ -1,8 +1,8 @@
-#include "BenchFile.h"
+#include "tools/pelmora/BenchFile.h"
 
 #include <cstdio>
 
-#include "bench/BenchParser.h"
+#include "sim/bench/BenchParser.h"
 
 namespace pelmora::tool {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/BenchConfig.h"
+#include "sim/bench/BenchConfig.h"
 
 namespace pelmora::tool {
 

@@ -1,9 +1,9 @@
-#include "BoardOptions.h"
+#include "tools/pelmora/BoardOptions.h"
 
 #include <cstdio>
 
-#include "Describe.h"
-#include "api/BoardTable.h"
+#include "tools/pelmora/Describe.h"
+#include "src/api/BoardTable.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "Options.h"
-#include "board/BoardTypes.h"
+#include "tools/pelmora/Options.h"
+#include "src/board/BoardTypes.h"
 
 namespace pelmora::tool {
 

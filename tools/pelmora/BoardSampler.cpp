@@ -1,4 +1,4 @@
-#include "BoardSampler.h"
+#include "tools/pelmora/BoardSampler.h"
 
 #include "pelmora.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Reading.h"
+#include "tools/pelmora/Reading.h"
 
 namespace pelmora::tool {
 

@@ -1,8 +1,8 @@
-#include "ChannelList.h"
+#include "tools/pelmora/ChannelList.h"
 
 #include <set>
 
-#include "Options.h"
+#include "tools/pelmora/Options.h"
 
 namespace pelmora::tool {
 

@@ -4,8 +4,8 @@
 // disk, a crash of the machine) holds every reading before it.
 #include <string>
 
-#include "LogText.h"
-#include "LogWriter.h"
+#include "tools/pelmora/LogText.h"
+#include "tools/pelmora/LogWriter.h"
 
 namespace pelmora::tool {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "BenchBoards.h"
-#include "BenchFile.h"
-#include "Commands.h"
-#include "Describe.h"
-#include "Options.h"
-#include "SimulatedBench.h"
-#include "api/BoardTable.h"
-#include "bench/BuiltInBench.h"
+#include "tools/pelmora/BenchBoards.h"
+#include "tools/pelmora/BenchFile.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/Options.h"
+#include "tools/pelmora/SimulatedBench.h"
+#include "src/api/BoardTable.h"
+#include "sim/bench/BuiltInBench.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

@@ -1,11 +1,11 @@
-#include "Describe.h"
+#include "tools/pelmora/Describe.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "Options.h"
-#include "board/FaultFlags.h"
-#include "board/StatusWord.h"
+#include "tools/pelmora/Options.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/StatusWord.h"
 
 namespace pelmora::tool {
 

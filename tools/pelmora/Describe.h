@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "board/BoardTypes.h"
+#include "src/board/BoardTypes.h"
 
 namespace pelmora::tool {
 

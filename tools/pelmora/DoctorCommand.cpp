@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "BenchBoards.h"
-#include "BoardOptions.h"
-#include "Commands.h"
-#include "Describe.h"
-#include "JsonFacts.h"
-#include "LoaderSearch.h"
-#include "SimulateOptions.h"
-#include "ToolPlatform.h"
-#include "api/BoardTable.h"
-#include "bench/BenchParser.h"
+#include "tools/pelmora/BenchBoards.h"
+#include "tools/pelmora/BoardOptions.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/JsonFacts.h"
+#include "tools/pelmora/LoaderSearch.h"
+#include "tools/pelmora/SimulateOptions.h"
+#include "tools/pelmora/ToolPlatform.h"
+#include "src/api/BoardTable.h"
+#include "sim/bench/BenchParser.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

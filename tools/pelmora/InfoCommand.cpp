@@ -1,11 +1,11 @@
 // pelmora info --type T --address A: who the board is and how it is.
 #include <cstdio>
 
-#include "BoardOptions.h"
-#include "Commands.h"
-#include "Describe.h"
-#include "JsonFacts.h"
-#include "SimulateOptions.h"
+#include "tools/pelmora/BoardOptions.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/JsonFacts.h"
+#include "tools/pelmora/SimulateOptions.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

@@ -1,8 +1,8 @@
-#include "JsonFacts.h"
+#include "tools/pelmora/JsonFacts.h"
 
 #include <cstdio>
 
-#include "Describe.h"
+#include "tools/pelmora/Describe.h"
 
 namespace pelmora::tool {
 

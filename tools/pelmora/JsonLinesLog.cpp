@@ -2,10 +2,10 @@
 // fields (time, elapsed_s, slot, type, fault_flags) and the fault flags'
 // names, the channel numbers, the values and, with raw counts, the raw
 // counts as arrays.  Flushed line by line like the CSV.
-#include "Describe.h"
-#include "JsonFacts.h"
-#include "LogText.h"
-#include "LogWriter.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/JsonFacts.h"
+#include "tools/pelmora/LogText.h"
+#include "tools/pelmora/LogWriter.h"
 
 namespace pelmora::tool {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Describe.h"
-#include "LogText.h"
-#include "LogWriter.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/LogText.h"
+#include "tools/pelmora/LogWriter.h"
 
 namespace pelmora::tool {
 

@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include "LoaderSearch.h"
+#include "tools/pelmora/LoaderSearch.h"
 
 namespace pelmora::tool {
 

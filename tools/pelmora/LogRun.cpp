@@ -1,11 +1,11 @@
-#include "LogRun.h"
+#include "tools/pelmora/LogRun.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
 
-#include "LogText.h"
+#include "tools/pelmora/LogText.h"
 
 namespace pelmora::tool {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "LogWriter.h"
-#include "Reading.h"
+#include "tools/pelmora/LogWriter.h"
+#include "tools/pelmora/Reading.h"
 
 namespace pelmora::tool {
 

@@ -1,4 +1,4 @@
-#include "LogText.h"
+#include "tools/pelmora/LogText.h"
 
 #include <charconv>
 #include <cstdio>

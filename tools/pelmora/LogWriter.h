@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Reading.h"
+#include "tools/pelmora/Reading.h"
 
 namespace pelmora::tool {
 

@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "tools/pelmora/Options.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "Commands.h"
+#include "tools/pelmora/Commands.h"
 
 namespace pelmora::tool {
 

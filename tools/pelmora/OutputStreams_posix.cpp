@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "OutputStreams.h"
+#include "tools/pelmora/OutputStreams.h"
 
 namespace pelmora::tool {
 

@@ -1,10 +1,10 @@
 // pelmora ping ADDRESS: the library's ICMP echo probe.
 #include <cstdio>
 
-#include "Commands.h"
-#include "Describe.h"
-#include "JsonFacts.h"
-#include "Options.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/JsonFacts.h"
+#include "tools/pelmora/Options.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

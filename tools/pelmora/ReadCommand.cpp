@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "BoardOptions.h"
-#include "BoardSampler.h"
-#include "ChannelList.h"
-#include "Commands.h"
-#include "Describe.h"
-#include "LogRun.h"
-#include "LogText.h"
-#include "LogWriter.h"
-#include "OutputStreams.h"
-#include "SimulateOptions.h"
-#include "StopSignal.h"
-#include "convert/SensorTypeTable.h"
+#include "tools/pelmora/BoardOptions.h"
+#include "tools/pelmora/BoardSampler.h"
+#include "tools/pelmora/ChannelList.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/LogRun.h"
+#include "tools/pelmora/LogText.h"
+#include "tools/pelmora/LogWriter.h"
+#include "tools/pelmora/OutputStreams.h"
+#include "tools/pelmora/SimulateOptions.h"
+#include "tools/pelmora/StopSignal.h"
+#include "src/convert/SensorTypeTable.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

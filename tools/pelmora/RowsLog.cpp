@@ -4,9 +4,9 @@
 // word, the values, the raw counts, and the fault flags' names when set.
 #include <string>
 
-#include "Describe.h"
-#include "LogText.h"
-#include "LogWriter.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/LogText.h"
+#include "tools/pelmora/LogWriter.h"
 
 namespace pelmora::tool {
 

@@ -1,9 +1,9 @@
-#include "SimulateOptions.h"
+#include "tools/pelmora/SimulateOptions.h"
 
 #include <cstdio>
 
-#include "BenchFile.h"
-#include "Describe.h"
+#include "tools/pelmora/BenchFile.h"
+#include "tools/pelmora/Describe.h"
 
 namespace pelmora::tool {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "BoardOptions.h"
-#include "Options.h"
-#include "SimulatedBench.h"
+#include "tools/pelmora/BoardOptions.h"
+#include "tools/pelmora/Options.h"
+#include "tools/pelmora/SimulatedBench.h"
 
 namespace pelmora::tool {
 

@@ -1,12 +1,12 @@
-#include "SimulatedBench.h"
+#include "tools/pelmora/SimulatedBench.h"
 
-#include "Describe.h"
-#include "ToolPlatform.h"
-#include "api/BoardTable.h"
-#include "bench/BenchUnitServer.h"
-#include "bench/BuiltInBench.h"
-#include "bench/IoRangePlan.h"
-#include "ionet/LoopbackBinding.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/ToolPlatform.h"
+#include "src/api/BoardTable.h"
+#include "sim/bench/BenchUnitServer.h"
+#include "sim/bench/BuiltInBench.h"
+#include "sim/bench/IoRangePlan.h"
+#include "sim/ionet/LoopbackBinding.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/Bench.h"
-#include "bench/BenchConfig.h"
-#include "board/BoardTypes.h"
-#include "ionet/IoNetUnitServer.h"
+#include "sim/bench/Bench.h"
+#include "sim/bench/BenchConfig.h"
+#include "src/board/BoardTypes.h"
+#include "sim/ionet/IoNetUnitServer.h"
 
 namespace pelmora::tool {
 

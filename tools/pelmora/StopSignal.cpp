@@ -1,4 +1,4 @@
-#include "StopSignal.h"
+#include "tools/pelmora/StopSignal.h"
 
 #include <csignal>
 

@@ -1,6 +1,6 @@
-#include "ToolPlatform.h"
+#include "tools/pelmora/ToolPlatform.h"
 
-#include "platform/NeverDestroyed.h"
+#include "src/platform/NeverDestroyed.h"
 
 namespace pelmora::tool {
 

@@ -3,7 +3,7 @@
 // local-bus board.
 #pragma once
 
-#include "platform/BenchPlatform.h"
+#include "sim/platform/BenchPlatform.h"
 
 namespace pelmora::tool {
 

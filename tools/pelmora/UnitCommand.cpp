@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "BenchFile.h"
-#include "Commands.h"
-#include "Describe.h"
-#include "Options.h"
-#include "SimulatedBench.h"
-#include "StopSignal.h"
-#include "ionet/LoopbackBinding.h"
+#include "tools/pelmora/BenchFile.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Describe.h"
+#include "tools/pelmora/Options.h"
+#include "tools/pelmora/SimulatedBench.h"
+#include "tools/pelmora/StopSignal.h"
+#include "sim/ionet/LoopbackBinding.h"
 
 namespace pelmora::tool {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "Commands.h"
-#include "ToolPlatform.h"
-#include "api/Library.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/ToolPlatform.h"
+#include "src/api/Library.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ChannelList.h"
-#include "Commands.h"
-#include "Options.h"
+#include "tools/pelmora/ChannelList.h"
+#include "tools/pelmora/Commands.h"
+#include "tools/pelmora/Options.h"
 
 namespace pelmora::tool {
 namespace {

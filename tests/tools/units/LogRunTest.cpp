@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "LogRun.h"
+#include "tools/pelmora/LogRun.h"
 
 namespace pelmora::tool {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "LogText.h"
-#include "LogWriter.h"
+#include "tools/pelmora/LogText.h"
+#include "tools/pelmora/LogWriter.h"
 
 namespace pelmora::tool {
 namespace {

@@ -16,14 +16,14 @@
 #include <memory>
 #include <vector>
 
-#include "../../support/HostileDoubles.h"
-#include "../HostFpState.h"
-#include "api/Library.h"
-#include "convert/WireFormat.h"
-#include "driver/SimDriver.h"
-#include "firmware/BoardFirmware.h"
+#include "tests/support/HostileDoubles.h"
+#include "tests/windows/HostFpState.h"
+#include "src/api/Library.h"
+#include "src/convert/WireFormat.h"
+#include "sim/driver/SimDriver.h"
+#include "sim/firmware/BoardFirmware.h"
 #include "pelmora.h"
-#include "platform/BenchPlatform.h"
+#include "sim/platform/BenchPlatform.h"
 
 namespace pelmora::wintest {
 namespace {

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <thread>
 
-#include "IoNetBench.h"
-#include "ionet/LoopbackBinding.h"
-#include "ionet/SimulatedIoNetUnit.h"
-#include "net/IoNetProtocol.h"
-#include "net/NetUtilities.h"
+#include "tests/windows/host/IoNetBench.h"
+#include "sim/ionet/LoopbackBinding.h"
+#include "sim/ionet/SimulatedIoNetUnit.h"
+#include "src/net/IoNetProtocol.h"
+#include "src/net/NetUtilities.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "board/BoardTypes.h"
-#include "board/StdBoard.h"
-#include "convert/SensorTypeTable.h"
+#include "src/board/BoardTypes.h"
+#include "src/board/StdBoard.h"
+#include "src/convert/SensorTypeTable.h"
 
 namespace {
 

@@ -37,12 +37,12 @@
 #include <thread>
 #include <vector>
 
-#include "api/Library.h"
-#include "ionet/LoopbackBinding.h"
-#include "net/IoNetProtocol.h"
+#include "src/api/Library.h"
+#include "sim/ionet/LoopbackBinding.h"
+#include "src/net/IoNetProtocol.h"
 #include "pelmora.h"
-#include "platform/OsPlatform.h"
-#include "platform/OsSocket.h"
+#include "src/platform/OsPlatform.h"
+#include "src/platform/OsSocket.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "baseline/LookupAndMultiply.h"
+#include "benchmarks/baseline/LookupAndMultiply.h"
 #include "pelmora.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "api/Library.h"
-#include "board/BoardTypes.h"
-#include "driver/SimDriver.h"
-#include "firmware/BoardFirmware.h"
-#include "pci/SimPciCard.h"
-#include "platform/BenchPlatform.h"
+#include "src/api/Library.h"
+#include "src/board/BoardTypes.h"
+#include "sim/driver/SimDriver.h"
+#include "sim/firmware/BoardFirmware.h"
+#include "sim/pci/SimPciCard.h"
+#include "sim/platform/BenchPlatform.h"
 #include "pelmora.h"
 
 namespace pelmora::bench {
