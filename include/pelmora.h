@@ -56,6 +56,9 @@ extern "C" {
 #define PELMORA_LOW_POWER_ON  0x0400
 #define PELMORA_REJECT_50HZ_ON 0x0800
 
+/* Board indexes 0 .. PELMORA_SLOT_COUNT - 1 hold a board each. */
+#define PELMORA_SLOT_COUNT    16
+
 /* SetBoardAttr index that runs the ICMP echo probe (with type 4). */
 #define PELMORA_PROBE_INDEX   0xFFFFFFFFu
 

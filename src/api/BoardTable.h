@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/api/BoardAllocation.h"
+#include "pelmora.h"
 #include "src/board/Board.h"
 #include "src/platform/Platform.h"
 
@@ -15,7 +16,7 @@ namespace pelmora {
 
 class BoardTable {
 public:
-    static constexpr int SlotCount = 16;
+    static constexpr int SlotCount = PELMORA_SLOT_COUNT;
 
     // The board of slot `index`, or nullptr for an index outside 0..15 or an
     // empty slot.

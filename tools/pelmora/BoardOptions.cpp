@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "tools/pelmora/Describe.h"
-#include "src/api/BoardTable.h"
 #include "pelmora.h"
 
 namespace pelmora::tool {
 
 namespace {
 
-constexpr int LastSlot = BoardTable::SlotCount - 1;
+constexpr int LastSlot = PELMORA_SLOT_COUNT - 1;
 
 }  // namespace
 

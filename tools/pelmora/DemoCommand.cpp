@@ -12,7 +12,6 @@
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/Options.h"
 #include "tools/pelmora/SimulatedBench.h"
-#include "src/api/BoardTable.h"
 #include "sim/bench/BuiltInBench.h"
 #include "pelmora.h"
 
@@ -162,7 +161,7 @@ int RunDemo(const Args& args) {
     }
     SimulatedBench bench(*config, places);
     std::vector<AttachableBoard> boards = AttachableBoards(bench);
-    constexpr std::size_t Slots = BoardTable::SlotCount;
+    constexpr std::size_t Slots = PELMORA_SLOT_COUNT;
     if (boards.size() > Slots) {
         std::printf("the bench has %zu boards and units; the first %zu have a slot\n\n", boards.size(), Slots);
         boards.resize(Slots);

@@ -16,7 +16,6 @@
 #include "tools/pelmora/LoaderSearch.h"
 #include "tools/pelmora/SimulateOptions.h"
 #include "tools/pelmora/ToolPlatform.h"
-#include "src/api/BoardTable.h"
 #include "sim/bench/BenchParser.h"
 #include "pelmora.h"
 
@@ -246,7 +245,7 @@ int RunDoctor(const Args& args) {
         } else if (bench) {
             int32_t slot = 0;
             for (const AttachableBoard& b : AttachableBoards(*bench)) {
-                if (slot >= BoardTable::SlotCount) break;
+                if (slot >= PELMORA_SLOT_COUNT) break;
                 boards.push_back({slot++, FindBoardType(b.type), b.address, b.what, b.problem, 0, 0});
             }
         }

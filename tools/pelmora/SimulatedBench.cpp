@@ -2,7 +2,6 @@
 
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/ToolPlatform.h"
-#include "src/api/BoardTable.h"
 #include "sim/bench/BenchUnitServer.h"
 #include "sim/bench/BuiltInBench.h"
 #include "sim/bench/IoRangePlan.h"
@@ -46,7 +45,7 @@ SimulatedBench::~SimulatedBench() {
     // The library's boards hold driver handles, card registrations and
     // sockets on this bench: detach every slot (an unlisted type leaves a
     // placeholder) while the simulated hardware is still there.
-    for (uint32_t slot = 0; slot < BoardTable::SlotCount; ++slot) SetBoardAttr(slot, 0, 0);
+    for (uint32_t slot = 0; slot < PELMORA_SLOT_COUNT; ++slot) SetBoardAttr(slot, 0, 0);
     ToolPlatform().UseDriver(nullptr);
     servers.clear();  // before the bench units they serve
 }
