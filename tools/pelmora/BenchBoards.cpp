@@ -30,7 +30,9 @@ std::vector<AttachableBoard> AttachableBoards(SimulatedBench& simulated) {
     for (std::size_t i = 0; i < bench.UnitCount(); ++i) {
         sim::BenchUnit& unit = bench.Unit(i);
         const SimulatedBench::ServedUnit& served = simulated.Units()[i];
-        AttachableBoard entry{unit.Config().type, served.address,
+        // A unit that is not served keeps the address its bench gives it.
+        const uint32_t address = served.problem.empty() ? served.address : unit.Address();
+        AttachableBoard entry{unit.Config().type, address,
                        unit.ModuleCount() == 2 ? "network unit with two modules" : "network unit with one module",
                        &unit.Config().firmware, {}, served.problem};
         for (int m = 0; m < unit.ModuleCount(); ++m) entry.modules.push_back(&unit.Module(m));

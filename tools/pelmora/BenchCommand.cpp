@@ -3,6 +3,7 @@
 
 #include "tools/pelmora/Commands.h"
 #include "tools/pelmora/Options.h"
+#include "tools/pelmora/SimulatedBench.h"
 #include "sim/bench/BenchDescription.h"
 #include "sim/bench/BenchParser.h"
 
@@ -15,7 +16,7 @@ const char* const Description =
     "Reads a bench file (see docs/bench-files.md) as the simulated library and\n"
     "the tool's --bench read it.  A good file: prints what it sets up (the\n"
     "driver, each board and unit with its type, place, signals and faults) and\n"
-    "exits 0.  A bad one: prints every problem, one 'FILE:LINE:COLUMN: message'\n"
+    "exits 0, with a note for each unit this tool cannot serve.  A bad one: prints every problem, one 'FILE:LINE:COLUMN: message'\n"
     "line each, and exits 1.\n";
 
 }  // namespace
@@ -34,6 +35,15 @@ int RunBench(const Args& args) {
         return ExitFailed;
     }
     for (const std::string& line : sim::DescribeBench(*parse.bench)) std::printf("%s\n", line.c_str());
+    // A good file still may hold units that this tool cannot serve; said
+    // here (and in doctor) rather than on every read of another board.
+    for (const sim::UnitConfig& unit : parse.bench->units) {
+        const auto why = SimulatedBench::WhyNotServable(unit.address);
+        if (!why) continue;
+        std::printf("note: the unit of line %d is not served by this tool's --bench or 'pelmora unit': %s; "
+                    "a program on the simulated library (PELMORA_BENCH) reaches it in-process\n",
+                    unit.where.line, why->c_str());
+    }
     return ExitOk;
 }
 

@@ -25,9 +25,15 @@ bool ParseBoardChoice(const Options& options, BoardChoice& choice, std::string& 
 
 // Attaches the board with SetBoardAttr and returns its result (1: attached).
 int32_t Attach(const BoardChoice& choice);
-// "type T at A did not attach (SetBoardAttr gave R); fault flags ..." with
-// the advice for each fault flag of the slot.
+// Puts the placeholder back in `slot` (SetBoardAttr(slot, 0, 0)).
+void Detach(int32_t slot);
+// "type T at A did not attach (SetBoardAttr gave R); fault flags ..." (a
+// PCI scan that found no card says so) with the advice for each fault flag
+// of the slot, and the slots of this process that hold what it needed.
 std::string AttachFailureText(const BoardChoice& choice, int32_t result);
+// "  (not another program: slot 0 of this one holds that I/O range)" for
+// an attach refused because of other slots of this process; else empty.
+std::string HolderText(int32_t slot, const BoardTypeInfo& type, uint32_t address);
 
 // The type list, one line per type, for help texts.
 std::string TypeListText();

@@ -156,9 +156,9 @@ std::string PlaceText(const BoardCheck& board) {
     return FormatAddress(board.type->kind, board.address);
 }
 
-void Attach(BoardCheck& board, bool reset) {
+void AttachAndCheck(BoardCheck& board, bool reset) {
     if (!board.problem.empty()) return;
-    board.result = SetBoardAttr(static_cast<uint32_t>(board.slot), board.type->typeCode, board.address);
+    board.result = Attach(BoardChoice{board.type, board.address, board.slot});
     if (board.result == 1 && reset) ResetBoard(board.slot);
     board.faults = GetFaultFlags(board.slot);
     if (board.result == 1) board.foundAt = GetBoardAdrs(board.slot);
@@ -198,6 +198,7 @@ void PrintBoard(const BoardCheck& board) {
     for (const auto& [name, advice] : FaultAdviceList(board.faults)) {
         std::printf("    %s: %s\n", name.c_str(), advice.c_str());
     }
+    if (board.result != 1) std::fputs(HolderText(board.slot, *board.type, board.address).c_str(), stdout);
 }
 
 }  // namespace
@@ -250,7 +251,7 @@ int RunDoctor(const Args& args) {
             }
         }
     }
-    for (BoardCheck& board : boards) Attach(board, options.Has("reset"));
+    for (BoardCheck& board : boards) AttachAndCheck(board, options.Has("reset"));
 
     const std::string rawText = raw ? "allowed: 'pelmora ping' and the library's echo probe can open their raw ICMP socket"
                                     : "not allowed: the echo probe ('pelmora ping') needs root or CAP_NET_RAW";

@@ -13,11 +13,14 @@ namespace pelmora::tool {
 namespace {
 
 const char* const Usage =
-    "usage: pelmora info --type T --address A [--slot N] [--reset] [--json]\n"
+    "usage: pelmora info --type T --address A [--slot N] [--no-reset] [--json]\n"
     "                    [--simulate | --bench FILE]\n";
 const char* const Description =
-    "Attaches the board and prints its firmware version, product identity,\n"
-    "status and fault flags by name (network units also their unit version).\n"
+    "Attaches the board, resets it (as read does), and prints its firmware\n"
+    "version, product identity, status and fault flags by name (network units\n"
+    "also their unit version).  The reset is what shows an address where no\n"
+    "board answers (ResetFault, ReplyFault): without it (--no-reset) nothing\n"
+    "has been asked of the board that it must answer, and the text says so.\n"
     "A board that does not attach is explained by its fault flags.\n";
 const char* const HelpEnd = "Exit code 0 when the board attached and shows no fault, 1 otherwise.\n";
 
@@ -43,7 +46,13 @@ BoardFacts Gather(const BoardChoice& choice) {
     return facts;
 }
 
-void PrintText(const BoardChoice& choice, const BoardFacts& facts) {
+// Said of a board that was not reset: attaching a port board checks
+// nothing, and its reads give the neutral values of an empty port.
+const char* const NotResetNote =
+    "not reset (--no-reset): nothing was checked, and an address where no board answers "
+    "reads like this too; without --no-reset the reset shows it";
+
+void PrintText(const BoardChoice& choice, const BoardFacts& facts, bool reset) {
     std::printf("board type %d (%s, %d channels) at %s, slot %d\n", choice.type->typeCode,
                 BoardKindName(choice.type->kind), choice.type->channelCount,
                 FormatAddress(choice.type->kind, facts.address).c_str(), choice.slot);
@@ -56,6 +65,7 @@ void PrintText(const BoardChoice& choice, const BoardFacts& facts) {
                 StatusNames(facts.status).c_str());
     std::printf("  fault flags       0x%02X: %s\n%s", facts.faults, FaultNames(facts.faults).c_str(),
                 FaultAdvice(facts.faults).c_str());
+    if (!reset) std::printf("  %s\n", NotResetNote);
 }
 
 Json BoardJson(const BoardChoice& choice, int32_t attachResult) {
@@ -72,7 +82,8 @@ Json BoardJson(const BoardChoice& choice, int32_t attachResult) {
 int RunInfo(const Args& args) {
     Options options("info", Usage, Description);
     AddBoardOptions(options);
-    options.Flag("reset", "reset the board first (ResetBoard)");
+    options.Flag("no-reset", "do not reset the board after attaching it (then nothing\nis checked: an empty address reads as a quiet board)");
+    options.Flag("reset", "reset the board after attaching it (the default)");
     options.Flag("json", "print the facts as one JSON object (flags as numbers and names)");
     AddSimulateOptions(options);
     options.Footer(std::string(HelpEnd) + "\nboard types:\n" + TypeListText());
@@ -83,6 +94,8 @@ int RunInfo(const Args& args) {
     if (!ParseBoardChoice(options, choice, error)) return options.Usage(error);
 
     if (options.Has("simulate") && options.Has("bench")) return options.Usage("--simulate and --bench exclude each other");
+    if (options.Has("reset") && options.Has("no-reset")) return options.Usage("--reset and --no-reset exclude each other");
+    const bool reset = !options.Has("no-reset");
     const bool json = options.Has("json");
     bool failed = false;
     const auto bench = StartSimulation(options, choice, "info", failed);
@@ -99,19 +112,21 @@ int RunInfo(const Args& args) {
         PrintJson(out);
         return ExitFailed;
     }
-    if (options.Has("reset")) ResetBoard(choice.slot);
+    if (reset) ResetBoard(choice.slot);
 
     const BoardFacts facts = Gather(choice);
     if (!json) {
-        PrintText(choice, facts);
+        PrintText(choice, facts, reset);
     } else {
         Json out = BoardJson(choice, result);
+        out["reset"] = reset;
         out["address"] = FormatAddress(choice.type->kind, facts.address);
         out["firmware_version"] = facts.version;
         out["product_id"] = facts.product;
         if (choice.type->kind == BoardKind::IoNet) out["unit_version"] = facts.unit;
         PutStatus(out, facts.status);
         PutFaults(out, facts.faults);
+        if (!reset) out["note"] = NotResetNote;
         PrintJson(out);
     }
     return facts.faults == 0 ? ExitOk : ExitFailed;

@@ -103,6 +103,26 @@ void DeclareOptions(Options& options) {
     options.Footer(std::string(HelpEnd) + "\nboard types:\n" + TypeListText());
 }
 
+// The sensor types a board type's table has, as runs: "1 to 17, 20 to 43".
+std::string SupportedSensorTypes(const BoardTypeInfo& board) {
+    const SensorCodeTable& codes = *board.sensorCodes;
+    std::string out;
+    std::size_t type = 0;
+    while (type < codes.size()) {
+        if (codes[type] == Unsupported) {
+            ++type;
+            continue;
+        }
+        std::size_t last = type;
+        while (last + 1 < codes.size() && codes[last + 1] != Unsupported) ++last;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(type);
+        if (last > type) out += (last == type + 1 ? ", " : " to ") + std::to_string(last);
+        type = last + 1;
+    }
+    return out.empty() ? "none" : out;
+}
+
 // Seconds on the steady clock's scale; the schedule divides by them.
 std::chrono::nanoseconds AtLeastANanosecond(double seconds) {
     const auto ns = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
@@ -134,10 +154,12 @@ std::optional<int> Settle(const Options& options, ReadSettings& s) {
     }
     if (const auto text = options.Get("sensor-type")) {
         const auto type = ParseInteger(*text);
-        if (!type || !IsSensorType(static_cast<int32_t>(*type)) ||
-            (*s.choice.type->sensorCodes)[static_cast<std::size_t>(*type)] == Unsupported) {
-            return options.Usage("sensor type '" + *text + "' is not one that type " + typeName +
-                                 " supports (0 to 43, see the docs)");
+        if (!type || !IsSensorType(static_cast<int32_t>(*type))) {
+            return options.Usage("'" + *text + "' is not a sensor type: they are 0 to 43 (docs/sensor-types.md)");
+        }
+        if ((*s.choice.type->sensorCodes)[static_cast<std::size_t>(*type)] == Unsupported) {
+            return options.Usage("board type " + typeName + " has no sensor type " + *text +
+                                 "; the sensor types it has: " + SupportedSensorTypes(*s.choice.type));
         }
         s.sensorType = static_cast<int16_t>(*type);
     }
@@ -201,19 +223,38 @@ bool EndsMidLine(const std::string& path) {
     return in.get(last) && last != '\n';
 }
 
+// Why a log of `format` must not be appended to a file whose first line is
+// `first` (the rest of the message after the file's name), or nothing.
+std::optional<std::string> AppendRefusal(Format format, const std::string& first, const LogColumns& columns) {
+    const bool jsonLine = !first.empty() && first.front() == '{';
+    if (format == Format::JsonLines) {
+        if (jsonLine) return std::nullopt;
+        return std::string(" is not a JSON Lines log (its first line is not a JSON object): append to a log "
+                           "of the same format");
+    }
+    if (first == CsvHeader(columns)) return std::nullopt;
+    // The columns every CSV log of this tool starts with.
+    const std::string fixed = CsvHeader(LogColumns{});
+    if (first.rfind(fixed, 0) == 0) {
+        return " holds a log of other columns (" + first +
+               "): append to a log of the same channels, with or without --raw alike";
+    }
+    return std::string(" is not a CSV log of 'pelmora read' (its first line is not a header starting ") + fixed +
+           (jsonLine ? "; it is a JSON Lines log: append to it with --format jsonl)" : ")");
+}
+
 // Opens --output (nullptr and a message when it cannot be written).  An
 // appended CSV gets its header only when empty, and must have this log's;
 // an appended file whose last line was cut short gets its line end first,
 // so that the first new row does not run into it.
 OutputFile OpenOutput(const ReadSettings& s, const LogColumns& columns, bool& header, std::optional<int>& failure) {
     header = true;
-    if (s.append && s.format == Format::Csv) {
+    if (s.append && s.format != Format::Table) {
         std::ifstream existing(*s.output);
         std::string first;
         if (existing && std::getline(existing, first)) {
-            if (first != CsvHeader(columns)) {
-                failure = UsageError("read", *s.output + " holds a log of other columns (" + first +
-                                                 "): append to a log of the same channels, with or without --raw alike");
+            if (const auto refusal = AppendRefusal(s.format, first, columns)) {
+                failure = UsageError("read", *s.output + *refusal);
                 return nullptr;
             }
             header = false;

@@ -20,12 +20,15 @@ void AddSimulateOptions(Options& options) {
                   group);
 }
 
-std::unique_ptr<SimulatedBench> StartBench(const sim::BenchConfig& config, const std::string& command) {
+std::unique_ptr<SimulatedBench> StartBench(const sim::BenchConfig& config, const std::string& command,
+                                           const BoardChoice* asked) {
     auto bench = std::make_unique<SimulatedBench>(config);
+    if (asked == nullptr || asked->type->kind != BoardKind::IoNet) return bench;
+    // Only the unit asked for is worth a note: the others are not read.
     for (std::size_t i = 0; i < bench->Units().size(); ++i) {
         const std::string& problem = bench->Units()[i].problem;
-        if (problem.empty()) continue;
         const sim::UnitConfig& unit = config.units[i];
+        if (problem.empty() || unit.address != asked->address) continue;
         std::fprintf(stderr, "pelmora %s: note: the unit of line %d is not served: %s\n", command.c_str(),
                      unit.where.line, problem.c_str());
     }
@@ -41,7 +44,7 @@ std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardCho
             failed = true;
             return nullptr;
         }
-        return StartBench(*config, command);
+        return StartBench(*config, command, &choice);
     }
     if (!options.Has("simulate")) return nullptr;
     auto bench = std::make_unique<SimulatedBench>(SimulatedBench::OneBoard(*choice.type, choice.address));

@@ -20,8 +20,10 @@ void AddSimulateOptions(Options& options);
 std::unique_ptr<SimulatedBench> StartSimulation(const Options& options, BoardChoice& choice, const std::string& command,
                                                 bool& failed);
 
-// Starts the bench of a bench file already read; notes on stderr each of
-// its units that is not served, and why.
-std::unique_ptr<SimulatedBench> StartBench(const sim::BenchConfig& config, const std::string& command);
+// Starts the bench of a bench file already read.  When `asked` is the
+// board about to be read and it is a unit of the bench that is not
+// served, notes on stderr why.
+std::unique_ptr<SimulatedBench> StartBench(const sim::BenchConfig& config, const std::string& command,
+                                           const BoardChoice* asked = nullptr);
 
 }  // namespace pelmora::tool

@@ -1,5 +1,6 @@
 #include "tools/pelmora/SimulatedBench.h"
 
+#include "tools/pelmora/BoardOptions.h"
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/ToolPlatform.h"
 #include "sim/bench/BenchUnitServer.h"
@@ -23,8 +24,8 @@ SimulatedBench::SimulatedBench(const sim::BenchConfig& config, UnitPlaces places
         sim::BenchUnit& unit = bench.Unit(i);
         ServedUnit entry;
         const bool anywhere = places == UnitPlaces::AnyFreeLoopback || unit.Address() == 0;
-        if (!anywhere && !sim::IsLoopback(unit.Address())) {
-            entry.problem = "a simulated unit serves loopback addresses only (127.0.0.0/8), not " + FormatIpv4(unit.Address());
+        if (const auto why = WhyNotServable(unit.Address()); why && !anywhere) {
+            entry.problem = *why;
             served.push_back(entry);
             continue;
         }
@@ -41,11 +42,16 @@ SimulatedBench::SimulatedBench(const sim::BenchConfig& config, UnitPlaces places
     }
 }
 
+std::optional<std::string> SimulatedBench::WhyNotServable(uint32_t address) {
+    if (address == 0 || sim::IsLoopback(address)) return std::nullopt;
+    return "a simulated unit serves loopback addresses only (127.0.0.0/8), not " + FormatIpv4(address);
+}
+
 SimulatedBench::~SimulatedBench() {
     // The library's boards hold driver handles, card registrations and
     // sockets on this bench: detach every slot (an unlisted type leaves a
     // placeholder) while the simulated hardware is still there.
-    for (uint32_t slot = 0; slot < PELMORA_SLOT_COUNT; ++slot) SetBoardAttr(slot, 0, 0);
+    for (int32_t slot = 0; slot < PELMORA_SLOT_COUNT; ++slot) Detach(slot);
     ToolPlatform().UseDriver(nullptr);
     servers.clear();  // before the bench units they serve
 }

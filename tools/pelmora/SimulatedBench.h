@@ -44,6 +44,10 @@ public:
     };
     const std::vector<ServedUnit>& Units() const { return served; }
 
+    // Why a unit at `address` cannot be served from this process (an
+    // address off this host), or nothing when it can (0: anywhere).
+    static std::optional<std::string> WhyNotServable(uint32_t address);
+
     // The bench of one board of `type` that --simulate places where the
     // library will find it at `address` (PCI address 0: on bus 1 slot 3,
     // found by scanning; a network type at address 0: any free loopback
