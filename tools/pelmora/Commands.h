@@ -17,6 +17,7 @@ int RunPing(const Args& args);
 int RunUnit(const Args& args);
 int RunBench(const Args& args);
 int RunDoctor(const Args& args);
+int RunList(const Args& args);
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;

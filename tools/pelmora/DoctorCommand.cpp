@@ -16,6 +16,7 @@
 #include "tools/pelmora/LoaderSearch.h"
 #include "tools/pelmora/SimulateOptions.h"
 #include "tools/pelmora/ToolPlatform.h"
+#include "tools/pelmora/Versions.h"
 #include "sim/bench/BenchParser.h"
 #include "pelmora.h"
 
@@ -37,12 +38,11 @@ const char* const Description =
     "its attach result and fault flags with what to do about each.\n";
 const char* const HelpEnd = "Exit code 0 (2 for a bad command line): the findings are the output.\n";
 
-const char* const SharedLibraryName = "libpelmora.so.1";
-
 Json LibraryJson(const LoaderAnswer& answer) {
     Json out{{"name", SharedLibraryName}};
     out["path"] = answer.path ? Json(*answer.path) : Json(nullptr);
     out["file"] = answer.file.empty() ? Json(nullptr) : Json(answer.file);
+    out["version"] = answer.version.empty() ? Json(nullptr) : Json(answer.version);
     if (!answer.path) out["error"] = answer.error;
     return out;
 }
@@ -62,6 +62,7 @@ std::string LibraryText(const LoaderAnswer& answer) {
         text += answer.file;
         text += ")";
     }
+    if (!answer.version.empty()) text += ", version " + answer.version;
     return text;
 }
 
@@ -219,8 +220,7 @@ int RunDoctor(const Args& args) {
     if (options.Has("simulate") && options.Has("bench")) return options.Usage("--simulate and --bench exclude each other");
     if (options.Has("simulate") && !named) return options.Usage("--simulate needs --type and --address");
 
-    const std::string version = std::to_string(PELMORA_VERSION_MAJOR) + "." + std::to_string(PELMORA_VERSION_MINOR) +
-                                "." + std::to_string(PELMORA_VERSION_PATCH);
+    const std::string version = BuiltInLibraryVersion();
     const LoaderAnswer library = FindSharedLibrary(SharedLibraryName);
     const int bits = static_cast<int>(sizeof(void*) * 8);
     const bool driver = KernelDriverReachable();

@@ -1,5 +1,7 @@
 // POSIX half of the loader question: dlopen with the loader's own search,
-// then dlinfo for the path of what it opened.
+// then dlinfo for the path of what it opened, and dladdr of one of its
+// symbols for the file that symbol came from (its real name carries the
+// full version: libpelmora.so.1 links to libpelmora.so.1.0.0).
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -9,7 +11,7 @@
 
 namespace pelmora::tool {
 
-LoaderAnswer FindSharedLibrary(const std::string& name) {
+LoaderAnswer FindSharedLibrary(const std::string& name, const char* symbol) {
     LoaderAnswer answer;
     void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -22,6 +24,12 @@ LoaderAnswer FindSharedLibrary(const std::string& name) {
         answer.path = map->l_name;
         char resolved[PATH_MAX];
         if (realpath(map->l_name, resolved) != nullptr) answer.file = resolved;
+    }
+    Dl_info info{};
+    void* const address = dlsym(handle, symbol);
+    if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+        char resolved[PATH_MAX];
+        answer.version = VersionOfFileName(realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname);
     }
     dlclose(handle);
     return answer;

@@ -6,6 +6,7 @@
 
 #include "tools/pelmora/Commands.h"
 #include "tools/pelmora/ToolPlatform.h"
+#include "tools/pelmora/Versions.h"
 #include "src/api/Library.h"
 
 namespace {
@@ -22,8 +23,10 @@ const char* const Usage =
     "  unit     serve a simulated IoNet unit (or a bench file's units) until interrupted\n"
     "  bench    check a bench file and show what it sets up\n"
     "  doctor   what a problem report needs: library, loader, driver, raw sockets, benches, boards\n"
+    "  list     the PCI cards a scan finds (every type), or the boards and units of a bench\n"
     "\n"
-    "Run 'pelmora <command> --help' for the options of a command.\n";
+    "Run 'pelmora <command> --help' for the options of a command;\n"
+    "'pelmora --version' (-V) for the versions of the tool and of the library.\n";
 
 // The library's board table lives as long as the program.
 struct LoadedLibrary {
@@ -42,6 +45,10 @@ int main(int argc, char** argv) {
         std::fputs(Usage, argc < 2 ? stderr : stdout);
         return argc < 2 ? ExitUsage : ExitOk;
     }
+    if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
+        std::fputs(VersionText().c_str(), stdout);
+        return ExitOk;
+    }
     const std::string command = argv[1];
     const Args args(argv + 2, argv + argc);
     LoadedLibrary library;
@@ -52,6 +59,7 @@ int main(int argc, char** argv) {
     if (command == "unit") return RunUnit(args);
     if (command == "bench") return RunBench(args);
     if (command == "doctor") return RunDoctor(args);
+    if (command == "list") return RunList(args);
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", command.c_str(), Usage);
     return ExitUsage;
 }
