@@ -2,10 +2,14 @@
 // place after every reading (the cursor goes back up over it), with each
 // channel's last, lowest and highest value and a sparkline of its recent
 // values, the fault flags of the last reading by name, and the rate the
-// schedule achieves.  The cursor is hidden and lines are not wrapped while
-// it runs (a line wider than the terminal is cut), and a table taller than
-// the terminal shows the channels that fit: the cursor cannot go back up
-// over lines that scrolled away.
+// schedule achieves.  The cursor is hidden while it runs, a line wider
+// than the terminal is cut to its width with a mark where it was cut (a
+// terminal that merely stops wrapping overwrites its last column with every
+// character after it), and a table taller than the terminal shows the
+// channels that fit: the cursor cannot go back up over lines that scrolled
+// away.  A reading with a fault brings no fresh values (the library gives
+// back what its reply buffer held): those are marked, and left out of the
+// lowest and highest values.
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -28,13 +32,39 @@ constexpr std::size_t SparklineLength = 24;
 const char* const BlockLevels[8] = {"\u2581", "\u2582", "\u2583", "\u2584", "\u2585", "\u2586", "\u2587", "\u2588"};
 const char* const AsciiLevels[8] = {"_", ".", "-", "~", "=", "+", "*", "#"};
 
+// Where a line was cut at the terminal's edge.
+const char* const CutMark = "\u2026";
+const char* const AsciiCutMark = ">";
+// A value of a reading with a fault, in the sparkline.
+const char* const StaleLevel = "\u00d7";
+const char* const AsciiStaleLevel = "x";
+
+struct Recent {
+    double value;
+    bool stale;
+};
+
 struct ChannelStats {
     double last = 0.0;
+    bool stale = false;  // the last value came with a fault
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
     int16_t lastRaw = 0;
-    std::deque<double> recent;
+    std::deque<Recent> recent;
 };
+
+// The first `width` columns of a line (one column per UTF-8 character),
+// the last of them the cut mark when the line is wider.
+std::string CutToWidth(const std::string& line, int width, const char* mark) {
+    if (width <= 0) return line;
+    std::vector<std::size_t> starts;  // where each character begins
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    const auto columns = static_cast<std::size_t>(width);
+    if (starts.size() <= columns) return line;
+    return line.substr(0, starts[columns - 1]) + mark;
+}
 
 class LiveView final : public LogWriter {
 public:
@@ -56,38 +86,53 @@ public:
         }
         for (const std::string& line : lines) {
             text += "\x1b[2K";
-            text += line;
+            text += CutToWidth(line, setup.columns, setup.unicode ? CutMark : AsciiCutMark);
             text += '\n';
         }
         drawn = lines.size();
         return WriteFlushed(out, text);
     }
 
-    void End(const LogSummary&) override { WriteFlushed(out, "\x1b[?7h\x1b[?25h"); }
+    // The log is over: its last line, the hint that Ctrl-C ends it, goes.
+    void End(const LogSummary&) override {
+        WriteFlushed(out, std::string(drawn > 0 ? "\x1b[1F\x1b[2K" : "") + "\x1b[?7h\x1b[?25h");
+    }
 
 private:
     static void Take(ChannelStats& s, const Reading& reading, std::size_t i) {
         s.last = reading.values[i];
+        s.stale = reading.faults != 0;
         if (i < reading.raw.size()) s.lastRaw = reading.raw[i];
-        if (std::isfinite(s.last)) {
+        if (std::isfinite(s.last) && !s.stale) {
             s.low = std::min(s.low, s.last);
             s.high = std::max(s.high, s.last);
         }
-        s.recent.push_back(s.last);
+        s.recent.push_back(Recent{s.last, s.stale});
         if (s.recent.size() > SparklineLength) s.recent.pop_front();
+    }
+
+    static std::string Fixed(double value) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        return text;
     }
 
     std::string Sparkline(const ChannelStats& s) const {
         const char* const* levels = setup.unicode ? BlockLevels : AsciiLevels;
         double lo = std::numeric_limits<double>::infinity();
         double hi = -lo;
-        for (double v : s.recent) {
-            if (!std::isfinite(v)) continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+        for (const Recent& r : s.recent) {
+            if (!std::isfinite(r.value) || r.stale) continue;
+            lo = std::min(lo, r.value);
+            hi = std::max(hi, r.value);
         }
         std::string line;
-        for (double v : s.recent) {
+        for (const Recent& r : s.recent) {
+            const double v = r.value;
+            if (r.stale) {
+                line += setup.unicode ? StaleLevel : AsciiStaleLevel;
+                continue;
+            }
             if (!std::isfinite(v)) {
                 line += ' ';
                 continue;
@@ -122,7 +167,11 @@ private:
         }
         for (std::size_t i = 0; i < shown; ++i) {
             const ChannelStats& s = stats[i];
-            std::snprintf(text, sizeof text, "%7d  %12.6f  %12.6f  %12.6f", columns.channels[i], s.last, s.low, s.high);
+            // A stale value is followed by '*'; a channel without a fresh
+            // value yet has no lowest and highest.
+            const bool seen = s.low <= s.high;
+            std::snprintf(text, sizeof text, "%7d  %12.6f%c %12s  %12s", columns.channels[i], s.last,
+                          s.stale ? '*' : ' ', seen ? Fixed(s.low).c_str() : "-", seen ? Fixed(s.high).c_str() : "-");
             std::string line = text;
             if (columns.raw) {
                 std::snprintf(text, sizeof text, "  %7d", s.lastRaw);
@@ -140,7 +189,9 @@ private:
         std::snprintf(text, sizeof text, "fault flags %s: %s  (%llu of %llu readings with a fault)",
                       FaultWordText(reading.faults).c_str(), FaultNames(reading.faults).c_str(),
                       static_cast<unsigned long long>(faulted), static_cast<unsigned long long>(readings));
-        lines.emplace_back(text);
+        std::string faults = text;
+        if (reading.faults != 0) faults += "; * marks values held from before the fault, not read now";
+        lines.push_back(faults);
         lines.emplace_back("Ctrl-C ends");
         return lines;
     }

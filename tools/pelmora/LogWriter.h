@@ -53,6 +53,7 @@ struct LiveViewSetup {
     std::chrono::nanoseconds interval;  // the schedule's
     bool unicode = true;                // block characters for the sparklines
     int lines = 0;                      // the terminal's height (0: unknown); a taller table shows fewer channels
+    int columns = 0;                    // the terminal's width (0: unknown); wider lines are cut to it
 };
 std::unique_ptr<LogWriter> MakeLiveView(std::FILE* out, const LogColumns& columns, const LiveViewSetup& setup);
 

@@ -9,6 +9,8 @@ namespace pelmora::tool {
 bool IsTerminal(std::FILE* stream);
 // The terminal's height in lines; 0 when it cannot be told.
 int TerminalLines(std::FILE* stream);
+// Its width in columns; 0 when it cannot be told.
+int TerminalColumns(std::FILE* stream);
 // Whether the terminal's character set is UTF-8 (for block characters).
 bool TerminalShowsUtf8();
 // A reader that goes away (`pelmora read ... | head`) makes writes fail

@@ -18,6 +18,12 @@ int TerminalLines(std::FILE* stream) {
     return size.ws_row;
 }
 
+int TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
 bool TerminalShowsUtf8() {
     // The first of these that is set decides, as for the C library's locale.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {

@@ -325,6 +325,7 @@ std::unique_ptr<LogWriter> WriterFor(const ReadSettings& s, const BoardChoice& b
         setup.interval = s.limits.interval;
         setup.unicode = TerminalShowsUtf8();
         setup.lines = TerminalLines(out);
+        setup.columns = TerminalColumns(out);
         return MakeLiveView(out, columns, setup);
     }
     return MakeRowsLog(out, columns);

@@ -160,10 +160,43 @@ TEST_F(WrittenLog, TheLiveViewRedrawsItsTableInPlace) {
     ASSERT_NE(text.find(up), std::string::npos);
     const std::string second = text.substr(text.find(up));
     EXPECT_NE(second.find("reading 2, 4.0 per second (every 0.25 s)"), std::string::npos) << second;
-    // channel 0: last 0.3, lowest 0.3, highest 0.617; a falling sparkline.
-    EXPECT_NE(second.find("      0      0.300000      0.300000      0.617000     1234  #_"), std::string::npos) << second;
-    EXPECT_NE(second.find("fault flags 0x01: ReplyFault  (1 of 2 readings with a fault)"), std::string::npos) << second;
-    EXPECT_EQ(text.rfind("\x1b[?25h"), text.size() - 6);  // the cursor comes back at the end
+    // The second reading came with a fault: channel 0's 0.3 is marked as
+    // held from before, left out of lowest and highest (0.617, the first
+    // reading's), and drawn as a cross after the first reading's level.
+    EXPECT_NE(second.find("      0      0.300000*     0.617000      0.617000     1234  ~x"), std::string::npos) << second;
+    EXPECT_NE(second.find("fault flags 0x01: ReplyFault  (1 of 2 readings with a fault); * marks values held from "
+                          "before the fault, not read now"),
+              std::string::npos)
+        << second;
+    // At the end the hint goes (up one line, cleared), then the cursor comes back.
+    const std::string end = "Ctrl-C ends\n\x1b[1F\x1b[2K\x1b[?7h\x1b[?25h";
+    EXPECT_EQ(text.rfind(end), text.size() - end.size()) << text;
+}
+
+TEST_F(WrittenLog, ALiveViewOnANarrowTerminalCutsItsLinesWithAMark) {
+    LiveViewSetup setup{"type 213 at 0x300, slot 3", 250ms, true, 0, 30};
+    WriteTwo(*MakeLiveView(file, columns, setup));
+    const std::string text = Text();
+    // 29 columns of the line, then the mark in the 30th.
+    EXPECT_NE(text.find("\x1b[2Ktype 213 at 0x300, slot 3  20\u2026\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\x1b[2Kchannel          last        \u2026\n"), std::string::npos) << text;
+    // A line that fits stays whole.
+    EXPECT_NE(text.find("\x1b[2KCtrl-C ends\n"), std::string::npos) << text;
+}
+
+TEST_F(WrittenLog, ALiveViewOfASteadyBoardMarksNothingStale) {
+    columns.raw = false;
+    LiveViewSetup setup{"type 213 at 0x300, slot 3", 250ms, false};
+    const std::unique_ptr<LogWriter> view = MakeLiveView(file, columns, setup);
+    ASSERT_TRUE(view->Begin());
+    Reading reading;
+    reading.values = {0.5, -1.0};
+    ASSERT_TRUE(view->Write(reading));
+    reading.values = {1.5, -1.0};
+    ASSERT_TRUE(view->Write(reading));
+    const std::string text = Text();
+    EXPECT_NE(text.find("      0      1.500000      0.500000      1.500000  _#"), std::string::npos) << text;
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
 }
 
 TEST_F(WrittenLog, ALiveViewTallerThanTheTerminalShowsTheChannelsThatFit) {
