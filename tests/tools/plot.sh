@@ -42,6 +42,45 @@ for path in sys.argv[1:]:
 assert pictures[1] != pictures[2], "the faulted readings are not marked"
 PY
   grep -q ",0x80," "$dir/fault.csv" || { echo "FAIL: the fault log has no faulted reading"; failures=$((failures + 1)); }
+
+  # Two runs appended to one log: the second run's elapsed_s starts again,
+  # and the plot places it after the first, by its time.
+  for _ in 1 2; do
+    "$tool" read --type 213 --address 0x300 --simulate --format csv --count 5 --interval 0.02 --channels 0-1 \
+      --output "$dir/appended.csv" --append 2>/dev/null
+    sleep 0.2
+  done
+  expect 0 "" -- "$py" "$plot" "$dir/appended.csv" -o "$dir/appended.png"
+  pycheck "an appended log: two runs, one after the other" "$(dirname "$plot")" "$dir/appended.csv" <<'PY'
+import csv, sys
+sys.path.insert(0, sys.argv[1])
+import plot_log
+log = plot_log.load_csv_log(sys.argv[2])
+rows = list(csv.DictReader(open(sys.argv[2])))
+assert len(log.x) == 10 and log.runs == [0, 5], (log.x, log.runs)
+assert float(rows[5]["elapsed_s"]) < float(rows[4]["elapsed_s"]), "the second run's elapsed_s did not restart"
+assert all(a < b for a, b in zip(log.x, log.x[1:])), log.x
+# The second run starts at least the 0.2 s pause after the first one's last reading.
+assert log.x[5] - log.x[4] >= 0.2, log.x
+assert log.skipped == []
+PY
+
+  # A JSON Lines log and a file that is no log: a message, no traceback.
+  "$tool" read --type 213 --address 0x300 --simulate --format jsonl --count 2 --interval 0.01 \
+    --output "$dir/log.jsonl" 2>/dev/null
+  printf 'hello\n' >"$dir/text.csv"
+  for bad in "log.jsonl:is a JSON Lines log" "text.csv:is not a CSV log" "missing.csv:No such file"; do
+    out=$("$py" "$plot" "$dir/${bad%%:*}" -o "$dir/bad.png" 2>&1)
+    status=$?
+    if [ "$status" -ne 1 ] || ! grep -qF "${bad#*:}" <<<"$out" || grep -q Traceback <<<"$out"; then
+      echo "FAIL: plot of ${bad%%:*} (exit $status):"; echo "$out" | tail -5; failures=$((failures + 1))
+    else
+      echo "ok: plot of ${bad%%:*} says: $out"
+    fi
+  done
+  # A row cut short (in its time, without its line end): left out, said, the rest drawn.
+  { head -n 3 "$dir/log.csv"; sed -n 4p "$dir/log.csv" | head -c 15; } >"$dir/cut.csv"
+  expect 0 "cut.csv:4: row left out" -- "$py" "$plot" "$dir/cut.csv" -o "$dir/cut.png"
 else
   echo "FAIL: /usr/bin/python3 has no matplotlib (python3-matplotlib)"
   failures=$((failures + 1))
