@@ -7,7 +7,7 @@ tool=$1
 expect 2 "usage: pelmora" -- "$tool"
 expect 0 "commands:" -- "$tool" --help
 expect 2 "unknown command" -- "$tool" frobnicate
-for command in read info ping unit demo bench doctor; do
+for command in read info ping unit demo bench doctor list; do
   expect 0 "usage: pelmora $command" -- "$tool" "$command" --help
 done
 
@@ -23,13 +23,18 @@ expect 2 "outside 0 to 15" -- "$tool" read --type 213 --address 0x300 --slot 16
 expect 2 "outside 0 to 15" -- "$tool" info --type 213 --address 0x300 --slot -1
 expect 2 "channel '16' is outside 0 to 15" -- "$tool" read --type 213 --address 0x300 --channel 16 --simulate
 expect 2 "channel '32' is outside 0 to 31" -- "$tool" read --type 211 --address 0x300 --channel 32
-expect 2 "sensor type '19' is not one that type 211 supports" -- "$tool" read --type 211 --address 0x300 --sensor-type 19
-expect 2 "sensor type '44'" -- "$tool" read --type 213 --address 0x300 --sensor-type 44
+expect 2 "board type 211 has no sensor type 19; the sensor types it has: " -- "$tool" read --type 211 --address 0x300 --sensor-type 19
+expect 2 "board type 430 has no sensor type 0; the sensor types it has: 2 to 34, 36 to 43" -- "$tool" read --type 430 --address 127.0.0.1 --sensor-type 0
+expect 2 "'44' is not a sensor type: they are 0 to 43" -- "$tool" read --type 213 --address 0x300 --sensor-type 44
 expect 2 "--watch needs a number" -- "$tool" read --type 213 --address 0x300 --watch 0
 expect 2 "required" -- "$tool" read --type 213
 expect 2 "unknown option --bogus" -- "$tool" read --type 213 --address 0x300 --bogus
 expect 2 "--type must be 430 or 431" -- "$tool" unit --type 213
 expect 2 "loopback addresses only" -- "$tool" unit --listen 10.1.2.3
+
+# The versions: the tool's, the library in it, the shared library found.
+expect 0 "pelmora 1.0.0" -- "$tool" --version
+expect 0 "library Pelmora 1.0.0, built into this tool" -- "$tool" -V
 
 # No kernel driver on this machine: a real local-bus attach fails and says why.
 expect 1 "fault flags 0x08: OpenFault" -- "$tool" read --type 212 --address 0x300

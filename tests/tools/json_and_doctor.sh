@@ -33,7 +33,7 @@ json() {
 address=$(free_loopback)
 export ADDRESS=$address LIBRARY_DIR=$library_dir
 json "info --json of a simulated unit" 0 '
-assert list(o) == ["type", "kind", "channels", "slot", "attached", "attach_result", "address", "firmware_version",
+assert list(o) == ["type", "kind", "channels", "slot", "attached", "attach_result", "reset", "address", "firmware_version",
                    "product_id", "unit_version", "status_flags", "status", "fault_flags", "faults", "advice"], list(o)
 assert (o["type"], o["kind"], o["channels"], o["slot"]) == (431, "IoNet", 16, 4)
 assert o["attached"] is True and o["attach_result"] == 1
@@ -128,6 +128,95 @@ assert [a['flag'] for a in b['advice']] == ['ReplyFault', 'ResetFault']
 printf '[driver]\ninstalled = false\n[[board]]\ntype = 213\naddress = 0x300\n' >"$dir/nodriver.toml"
 expect 0 "    OpenFault: the transport did not open" -- "$tool" doctor --bench "$dir/nodriver.toml"
 expect 0 "  slot 0: type 214 (port) at 0x300: attached at 0x300 (SetBoardAttr gave 1); fault flags 0x00: none" -- "$tool" doctor --type 214 --address 0x300 --simulate --reset
+# A unit off this host: doctor shows it at the bench's address and why it
+# is not served, once, in its list; a read of another board says nothing
+# of it; bench check notes it.
+cat >"$dir/far.toml" <<TOML
+[[board]]
+type = 213
+address = 0x300
+[[unit]]
+type = 430
+address = "10.1.2.3"
+TOML
+json "doctor --json --bench: a unit that is not served keeps its address" 0 "
+b = o['boards'][1]
+assert (b['type'], b['address']) == (430, '10.1.2.3'), b
+assert 'loopback addresses only' in b['problem'] and 'attached' not in b, b
+" -- "$tool" doctor --json --bench "$dir/far.toml"
+grep -q "note" "$dir/err.txt" && { echo "FAIL: doctor --json noted the unit on stderr too"; failures=$((failures + 1)); }
+"$tool" doctor --bench "$dir/far.toml" >"$dir/doctor.txt" 2>&1
+[ "$(grep -c "10.1.2.3" "$dir/doctor.txt")" -eq 1 ] && grep -qF "  slot 1: type 430 (network unit with one module) at 10.1.2.3: not placed: a simulated unit serves loopback addresses only" "$dir/doctor.txt" &&
+  echo "ok: doctor names the unit once, at its address" || { echo "FAIL: doctor of a far unit:"; cat "$dir/doctor.txt"; failures=$((failures + 1)); }
+"$tool" read --type 213 --address 0x300 --bench "$dir/far.toml" >/dev/null 2>"$dir/err.txt"
+[ ! -s "$dir/err.txt" ] && echo "ok: a read of another board says nothing of the unit" ||
+  { echo "FAIL: read of another board:"; cat "$dir/err.txt"; failures=$((failures + 1)); }
+expect 0 "note: the unit of line 4 is not served by this tool's --bench or 'pelmora unit'" -- "$tool" bench check "$dir/far.toml"
+
+# info resets the board first: no board at the address shows it; with
+# --no-reset it says that nothing was checked.
+json "info --json: nothing at that port, reset by default" 1 "
+assert o['attached'] is True and o['reset'] is True, o
+assert o['faults'] == ['ReplyFault', 'ResetFault'], o
+" -- "$tool" info --type 213 --address 0x200 --bench "$dir/far.toml" --json
+json "info --json --no-reset: nothing checked, and said" 0 "
+assert o['reset'] is False and o['fault_flags'] == 0, o
+assert o['note'].startswith('not reset (--no-reset): nothing was checked'), o
+" -- "$tool" info --type 213 --address 0x200 --bench "$dir/far.toml" --json --no-reset
+expect 0 "  not reset (--no-reset): nothing was checked" -- "$tool" info --type 213 --address 0x300 --bench "$dir/far.toml" --no-reset
+expect 2 "--reset and --no-reset exclude each other" -- "$tool" info --type 213 --address 0x300 --reset --no-reset
+
+# --version: the shared library's version comes from the file the loader
+# opened (a copy renamed 1.2.3 says 1.2.3).
+mkdir "$dir/lib"
+cp "$(realpath "$library_dir/libpelmora.so.1")" "$dir/lib/libpelmora.so.1.2.3"
+ln -s libpelmora.so.1.2.3 "$dir/lib/libpelmora.so.1"
+expect 0 "shared library libpelmora.so.1 (what a program here loads): version 1.2.3 ($dir/lib/libpelmora.so.1.2.3)" \
+  -- env LD_LIBRARY_PATH="$dir/lib" "$tool" --version
+expect 0 "version 1.0.0 ($(realpath "$library_dir/libpelmora.so.1"))" -- env LD_LIBRARY_PATH="$library_dir" "$tool" -V
+expect 0 "libpelmora.so.1 (what a program here loads): none found" -- env -u LD_LIBRARY_PATH "$tool" -V
+json "doctor --json: the shared library's version" 0 "
+assert o['shared_library']['version'] == '1.2.3', o['shared_library']
+" -- env LD_LIBRARY_PATH="$dir/lib" "$tool" doctor --json
+
+# list: the PCI cards every scan finds, and a bench's boards and units.
+cat >"$dir/cards.toml" <<TOML
+[[board]]
+type = 321
+bus = 1
+slot = 4
+[[board]]
+type = 213
+address = 0x300
+[[board]]
+type = 323
+bus = 3
+slot = 0
+[[board]]
+type = 321
+bus = 2
+slot = 1
+[[unit]]
+type = 431
+address = "10.1.2.3"
+TOML
+json "list --json --bench: the cards by scanning, the bench's boards and units" 0 "
+p = o['pci_cards']
+assert p['scanned'] is True, p
+assert [(c['type'], c['bus'], c['slot'], c['address']) for c in p['cards']] == [(321, 1, 4, '1:4'), (321, 2, 1, '2:1'), (323, 3, 0, '3:0')], p
+b = o['bench']
+assert [(x['type'], x['kind'], x['address'], x['line']) for x in b['boards']] == [(321, 'PCI', '1:4', 1), (213, 'port', '0x300', 5), (323, 'PCI', '3:0', 8), (321, 'PCI', '2:1', 12)], b
+assert [(x['type'], x['address'], x['served_by_tool']) for x in b['units']] == [(431, '10.1.2.3', False)], b
+" -- "$tool" list --json --bench "$dir/cards.toml"
+json "list --json: no kernel driver, nothing scanned" 0 "
+assert o['pci_cards'] == {'scanned': False, 'fault_flags': 8, 'faults': ['OpenFault']}, o
+assert o['bench'] is None
+" -- "$tool" list --json
+expect 0 "  type 323 on bus 3 slot 0 (--address 3:0)" -- "$tool" list --bench "$dir/cards.toml"
+expect 0 "PCI cards: not scanned" -- "$tool" list
+expect 1 "the bench file is not used" -- "$tool" list --bench "$dir/bad.toml"
+expect 1 "no PCI card of type 322 was found by scanning the bus" -- "$tool" info --type 322 --address 0 --bench "$dir/cards.toml"
+
 expect 2 "--simulate needs --type and --address" -- "$tool" doctor --simulate
 expect 2 "--type and --address are required" -- "$tool" doctor --type 213
 expect 2 "unknown option --bogus" -- "$tool" doctor --bogus

@@ -105,6 +105,15 @@ assert len(lines) == 3, lines
 assert lines[0] == '{"time": "2024-01-01T00:00:00.000Z", "elapsed_s": 0, "sl', lines[0]
 assert [json.loads(line)["type"] for line in lines[1:]] == [213, 213], lines[1:]
 PY
+# The format of the file decides: CSV is not appended to JSON Lines, nor
+# JSON Lines to CSV, and the message says what the file is.
+cp "$dir/cut.jsonl" "$dir/kept.jsonl"
+expect 2 "kept.jsonl is not a CSV log of 'pelmora read' (its first line is not a header starting time,elapsed_s,slot,type,fault_flags; it is a JSON Lines log: append to it with --format jsonl)" \
+  -- "$tool" read --type 213 --address 0x300 --simulate --format csv --count 1 --output "$dir/kept.jsonl" --append
+cmp -s "$dir/cut.jsonl" "$dir/kept.jsonl" && echo "ok: the JSON Lines log is left as it was" ||
+  { echo "FAIL: a refused --append changed the JSON Lines log"; failures=$((failures + 1)); }
+expect 2 "d.csv is not a JSON Lines log" -- "$tool" read --type 210 --address 0x300 --simulate --format jsonl --count 1 \
+  --output "$dir/d.csv" --append
 
 # The table format repeated: plain rows into a pipe, a live view on a terminal.
 out=$("$tool" read --type 213 --address 0x300 --simulate --count 3 --interval 0.02 --channels 0-1 2>/dev/null)
