@@ -26,7 +26,7 @@ def test_a_silent_unit_raises_net_after_three_tries_and_reset_recovers(lib, clos
         fault = caught.value
         assert fault.slot == 0 and fault.call == "GetSensorData"
         assert fault.faults & FaultFlags.NET and fault.new & FaultFlags.NET
-        assert FaultFlags.NET in fault.advice and "reset()" in fault.advice[FaultFlags.NET]
+        assert FaultFlags.NET in fault.advice and "reset the board" in fault.advice[FaultFlags.NET]
         assert "NET" in str(fault) and "0x80" in str(fault)
         # Three requests of 0.2 s each, each under a sequence number of its own.
         assert len(tries) == 3 and len({t.sequence for t in tries}) == 3

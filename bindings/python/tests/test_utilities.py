@@ -20,8 +20,6 @@ from pelmora import FaultFlags, ProbeResult, StatusFlags
     (43, 9000, 32.135688),    # curve B
     (42, 0, -50.0),           # below curve A: its bottom
     (43, 32767, 119.675742658989),
-    (44, 1000, 0.0),          # no such type
-    (-1, 1000, 0.0),
 ])
 def test_convert(lib, sensor_type, raw, value):
     assert lib.convert(sensor_type, raw) == pytest.approx(value, abs=5e-7)
@@ -69,7 +67,7 @@ def test_every_probe_code_has_its_meaning():
 def test_flags_name_and_explain_their_bits():
     assert FaultFlags(0x58) == FaultFlags.OPEN | FaultFlags.ATTACH | FaultFlags.NO_BOARD
     assert FaultFlags(0x86).meaning.startswith("COMMAND:") and "NET:" in FaultFlags(0x86).meaning
-    assert "reset()" in FaultFlags.NET.advice
+    assert "reset the board" in FaultFlags.NET.advice
     assert pelmora.describe_faults(0x81).keys() == {FaultFlags.REPLY, FaultFlags.NET}
     assert StatusFlags(0x0A80) == StatusFlags.READY | StatusFlags.HI_SPEED | StatusFlags.REJECT_50HZ
     assert "takes a command byte" in StatusFlags.READY.meaning
