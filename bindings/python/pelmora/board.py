@@ -21,6 +21,7 @@ _USER_FRAME = 5
 SENSOR_TYPES = 44
 
 _numpy_module = None
+_RAISING = int(RAISING_FAULTS)  # an int: int & IntFlag runs Python code on every call
 
 
 def _numpy():
@@ -66,6 +67,7 @@ class Board:
         self._native = native
         self._dll = native.dll
         self._get_faults = native.dll.GetFaultFlags
+        self._seen_faults = native.seen_faults
         self._lock = native.locks[slot]
         self._slot = slot
         self._type = board_type
@@ -85,6 +87,7 @@ class Board:
         # nothing refers to is freed at once, and with it its slot.)
         values = self._values = (ctypes.c_double * channels)()
         raws = self._raws = (ctypes.c_int16 * channels)()
+        self._buffers = ((values,), (raws,))
         self._lists = (lambda: values[:], lambda: raws[:])
         self._arrays = None
 
@@ -167,9 +170,9 @@ class Board:
         """Runs export `name` on this board with checked arguments and the fault check; returns its result."""
         self._check_open()
         values = check_arguments(name, arguments, limits=self._limits)
-        return self._frame(name, getattr(self._dll, name), values, _USER_FRAME)
+        return self._frame(name, getattr(self._dll, name), values, None, _USER_FRAME)
 
-    def _frame(self, name, function, values, stacklevel=_USER_FRAME - 1, take=None):
+    def _frame(self, name, function, values, take=None, stacklevel=_USER_FRAME - 1):
         """Calls `function` (export `name`) under the slot's lock, then reads the fault word once.
 
         With `take`, the result is what `take()` returns, called under the
@@ -181,16 +184,17 @@ class Board:
         """
         if self._closed:
             self._check_open()
+        slot = self._slot
         with self._lock:
             if self._closed:
                 self._check_open()
-            result = function(self._slot, *values)
+            result = function(slot, *values)
             if take is not None:
                 result = take()
-            after = self._get_faults(self._slot)
-            before = self._native.seen_faults[self._slot]
-            self._native.seen_faults[self._slot] = after
-        if after & RAISING_FAULTS:
+            after = self._get_faults(slot)
+            before = self._seen_faults[slot]
+            self._seen_faults[slot] = after
+        if after & _RAISING:
             self._report(name, before, after, stacklevel)
         return result
 
@@ -273,8 +277,8 @@ class Board:
         A list of floats; with ``numpy=True`` a float64 numpy array when
         numpy is installed (a list otherwise).
         """
-        return self._frame("GetAllSensors", self._dll.GetAllSensors, (self._values,),
-                           take=self._copier(self._values, 0, numpy))
+        return self._frame("GetAllSensors", self._dll.GetAllSensors, self._buffers[0],
+                           self._numpy_copier(0) if numpy else self._lists[0])
 
     def raw(self, channel):
         """One channel's raw count, a signed 16-bit number (`DiagFunc2`)."""
@@ -286,14 +290,15 @@ class Board:
         A list of ints; with ``numpy=True`` an int16 numpy array when numpy
         is installed (a list otherwise).
         """
-        return self._frame("DiagFunc1", self._dll.DiagFunc1, (self._raws,), take=self._copier(self._raws, 1, numpy))
+        return self._frame("DiagFunc1", self._dll.DiagFunc1, self._buffers[1],
+                           self._numpy_copier(1) if numpy else self._lists[1])
 
-    def _copier(self, buffer, which, numpy):
-        """What copies `buffer` for the caller: into a list, or a numpy array."""
-        np = _numpy() if numpy else None
-        if np is None:
-            return self._lists[which]
+    def _numpy_copier(self, which):
+        """What copies buffer `which` (0 values, 1 raw counts) into a numpy array; into a list without numpy."""
         if self._arrays is None:
+            np = _numpy()
+            if np is None:
+                return self._lists[which]
             # Views on the two buffers, made once; each read returns a copy.
             self._arrays = (np.frombuffer(self._values, dtype=np.float64), np.frombuffer(self._raws, dtype=np.int16))
         return self._arrays[which].copy
