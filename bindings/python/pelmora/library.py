@@ -6,6 +6,7 @@ import socket
 import sys
 import threading
 import weakref
+from typing import NamedTuple
 
 from . import _loader
 from ._signatures import SLOT, TYPE, U32, apply_signatures, check_arguments, check_integer
@@ -14,7 +15,7 @@ from .boardtypes import BOARD_TYPES, BoardKind
 from .errors import AttachError
 from .flags import FaultFlags, ProbeResult
 
-__all__ = ["Library", "convert", "probe", "inet_aton", "inet_ntoa", "diagnostics", "SLOTS"]
+__all__ = ["Library", "PciCard", "convert", "probe", "inet_aton", "inet_ntoa", "diagnostics", "SLOTS"]
 
 #: Board indexes of a library: 0 to SLOTS - 1.
 SLOTS = 16
@@ -259,6 +260,56 @@ class Library:
                 raise
         return board
 
+    def scan(self, types=None):
+        """The PCI cards a scan finds, as `PciCard` (bus, slot, type), ordered by bus and slot.
+
+        Enumerates as an application does with the library's own calls: for
+        each PCI type (or those of `types`), `SetBoardAttr(slot, type, 0)`
+        in a free slot attaches the first card of the type that is not
+        registered yet; keeping it and attaching again in the next free
+        slot finds the next card, until an attach fails.  Then every slot
+        used gets its empty placeholder back.  Nothing is sent to a card.
+
+        The cards of this process's open boards are listed too; a card
+        another program holds is not found.  Only slots that no open board
+        holds are used, so at most that many cards of one type are found.
+        """
+        codes = sorted(c for c, t in BOARD_TYPES.items() if t.kind is BoardKind.PCI)
+        if types is not None:
+            wanted = [check_integer(t, "type", TYPE) for t in types]
+            for code in wanted:
+                if code not in codes:
+                    raise ValueError(f"type {code} is not a PCI card; the PCI types are {', '.join(map(str, codes))}")
+            codes = sorted(set(wanted))
+        native = self._native
+        found = {PciCard(b.found_address >> 16, b.found_address & 0xFFFF, b.type.code)
+                 for b in native.boards() if b.type.code in codes}
+        for code in codes:
+            found.update(self._scan_type(code))
+        return sorted(found)
+
+    def _scan_type(self, code):
+        """The cards of type `code` that free slots can hold, each attached once and then released."""
+        native = self._native
+        held, cards = [], []
+        try:
+            for slot in range(SLOTS):
+                native.locks[slot].acquire()
+                if native.holder(slot) is not None:
+                    native.locks[slot].release()
+                    continue
+                held.append(slot)
+                if native.dll.SetBoardAttr(slot, code, 0) != 1:
+                    break
+                address = native.dll.GetBoardAdrs(slot)
+                cards.append(PciCard(address >> 16, address & 0xFFFF, code))
+        finally:
+            for slot in held:
+                native.dll.SetBoardAttr(slot, _DETACH_TYPE, 0)
+                native.seen_faults[slot] = native.dll.GetFaultFlags(slot)
+                native.locks[slot].release()
+        return cards
+
     def faults(self, slot):
         """The fault word of any slot as `FaultFlags` (0x58 on an empty one); never raises a fault."""
         slot = check_integer(slot, "slot", SLOT)
@@ -328,6 +379,19 @@ class Library:
             "places_tried_before": [f"{place}: {reason}" for place, reason in located.places],
             "boards": boards,
         }
+
+
+class PciCard(NamedTuple):
+    """A PCI card that a scan found: its bus and slot, and its board type."""
+
+    bus: int
+    slot: int
+    type: int
+
+    @property
+    def address(self):
+        """The card's address for `attach`: bus << 16 | slot."""
+        return self.bus << 16 | self.slot
 
 
 def _is_broadcast(text):

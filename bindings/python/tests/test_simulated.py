@@ -258,3 +258,34 @@ def test_without_the_driver_local_boards_fail_and_units_still_work(sim):
     results, _ = run_script(ATTACH_ALL, bench=BENCHES / "no_driver.toml")
     assert results[0] == ["refused", 0x08]
     assert results[1][0] == "attached"
+
+
+# --- listing the PCI cards ---------------------------------------------------
+
+
+def test_scan_lists_the_benchs_pci_card(sim):
+    boards_before = sim.boards
+    assert sim.scan() == [pelmora.PciCard(1, 4, 321)]
+    assert sim.scan()[0].address == 1 << 16 | 4
+    assert sim.boards == boards_before
+
+
+SCAN = """
+    import json, pelmora
+    lib = pelmora.Library(simulated=True)
+    first = lib.scan()
+    board = lib.attach(3, 321, 0)        # holds the first 321 of the scan: 2:9
+    second = lib.scan()
+    only = lib.scan([321, 323])
+    words = [int(lib.faults(slot)) for slot in range(16)]
+    print(json.dumps([first, second, only, repr(board), board.raw(0), words]))
+"""
+
+
+def test_scan_finds_every_card_of_every_type_and_puts_the_placeholders_back(sim):
+    (first, second, only, held, raw, words), _ = run_script(SCAN, bench=BENCHES / "pci_cards.toml")
+    cards = [[0, 7, 320], [1, 4, 321], [2, 9, 321], [3, 1, 323]]
+    assert first == second == cards
+    assert only == [[1, 4, 321], [2, 9, 321], [3, 1, 323]]
+    assert "bus 2, slot 9 (found by scanning)" in held and raw == 0
+    assert words == [0x58] * 3 + [0] + [0x58] * 12

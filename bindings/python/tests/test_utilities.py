@@ -83,3 +83,27 @@ def test_diagnostics_tell_where_from_what_bitness_and_what_is_attached(lib, unit
                                "address": lib.inet_aton(pattern_unit.address), "faults": 0, "on_fault": "raise"}]
     unit_board.close()
     assert lib.diagnostics()["boards"] == []
+
+
+def test_scan_without_the_driver_finds_nothing_and_leaves_an_empty_slot(lib):
+    free = min(set(range(16)) - {board.slot for board in lib.boards})
+    with pytest.raises(pelmora.AttachError):
+        lib.attach(free, 213, 0x300)   # no driver: the slot's placeholder carries OPEN
+    assert lib.faults(free) == pelmora.FaultFlags.OPEN
+    assert lib.scan() == []
+    assert lib.faults(free) == 0x58    # where the scan attached, the empty placeholder
+
+
+def test_scan_attaches_in_free_slots_until_an_attach_fails(fake):
+    lib, dll = fake
+    held = lib.attach(0, 213, 0x300, reset=False)
+    cards = iter([2 << 16 | 9, 1 << 16 | 4])
+    dll.behaviour["SetBoardAttr"] = lambda slot, type, address: 1 if type != 321 or slot < 3 else 0
+    dll.behaviour["GetBoardAdrs"] = lambda slot: next(cards)
+    dll.calls.clear()
+    assert lib.scan([321]) == [pelmora.PciCard(1, 4, 321), pelmora.PciCard(2, 9, 321)]
+    attaches = [a for n, a, _ in dll.calls if n == "SetBoardAttr"]
+    assert attaches == [(1, 321, 0), (2, 321, 0), (3, 321, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0)]
+    assert lib.boards == [held]
+    with pytest.raises(ValueError, match="not a PCI card"):
+        lib.scan([213])
