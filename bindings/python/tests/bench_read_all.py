@@ -19,6 +19,7 @@ call.  With --max-ratio R it exits 1 when a ratio is above R.
 
 import argparse
 import ctypes
+import importlib.util
 import os
 import statistics
 import sys
@@ -57,9 +58,7 @@ def main():
         "list": board.read_all,
         "numpy": lambda: board.read_all(numpy=True),
     }
-    try:
-        import numpy  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("numpy") is None:
         del kinds["numpy"]
     for function in kinds.values():  # warm up: the first datagrams, numpy's import
         per_call(function, options.calls // 10 + 1)
