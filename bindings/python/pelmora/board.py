@@ -217,7 +217,7 @@ class Board:
         self._check_open()
         with self._lock:
             self._check_open()
-            word = self._native.seen_faults[self._slot] = self._get_faults(self._slot)
+            word = self._seen_faults[self._slot] = self._get_faults(self._slot)
             return word
 
     def close(self):
