@@ -4,7 +4,7 @@
 #                Pelmora.dll on Windows)
 #   simulated    the simulated library (libpelmora-sim.so.1 and the file it
 #                names; PelmoraSim.dll on Windows)
-#   development  pelmora.h, the unversioned links (the import libraries and
+#   development  pelmora.h and pelmora_info.h, the unversioned links (the import libraries and
 #                the .def files on Windows), the CMake package, pelmora.pc
 #                and pelmora-sim.pc, the docs and the examples
 #   tools        the pelmora tool and the simulated unit pelmora-ionet-unit
@@ -14,12 +14,14 @@ include(CMakePackageConfigHelpers)
 
 set(PELMORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pelmora)
 set(PELMORA_PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora.h)
+# What the numbers of pelmora.h mean; header-only, nothing exported for it.
+set(PELMORA_INFO_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora_info.h)
 
 install(TARGETS pelmora EXPORT PelmoraTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES ${PELMORA_PUBLIC_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES ${PELMORA_PUBLIC_HEADER} ${PELMORA_INFO_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 if(WIN32)
   install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_IMPORT_DEF> DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RENAME Pelmora.def COMPONENT development)

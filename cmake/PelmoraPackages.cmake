@@ -72,8 +72,8 @@ else()
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
   string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "driver library for Pelmora analog-input boards - development files\n"
-    "The header pelmora.h, the CMake package Pelmora, pelmora.pc for pkg-config,\n"
-    "the documentation and the examples.")
+    "The headers pelmora.h and pelmora_info.h, the CMake package Pelmora,\n"
+    "pelmora.pc for pkg-config, the documentation and the examples.")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME pelmora-tools)
   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
   string(CONCAT CPACK_COMPONENT_TOOLS_DESCRIPTION

@@ -1,67 +1,35 @@
 #include "tools/pelmora/Describe.h"
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
+#include "pelmora_info.h"
 #include "tools/pelmora/Options.h"
-#include "src/board/FaultFlags.h"
-#include "src/board/StatusWord.h"
 
 namespace pelmora::tool {
 
 namespace {
 
-struct Bit {
-    uint32_t mask;
-    const char* name;
-    const char* advice;
-};
+// The fault and status bits with their names and advice come from
+// pelmora_info.h, the table C programs and the Python package use too.
+std::span<const pelmora_bit> FaultBits() {
+    std::size_t count = 0;
+    const pelmora_bit* bits = pelmora_fault_bits(&count);
+    return {bits, count};
+}
 
-const Bit FaultBits[] = {
-    {FaultFlags::ReplyFault, "ReplyFault",
-     "a reply byte did not come within 1 s (or a reply was still waiting after a reset); "
-     "replies are ignored until ResetBoard"},
-    {FaultFlags::CommandFault, "CommandFault",
-     "the board did not take a command byte within 1 s (or was not ready after a reset); "
-     "commands are dropped until ResetBoard"},
-    {FaultFlags::ResetFault, "ResetFault",
-     "the hardware reset did not complete: check power, the address and the board seating, then ResetBoard"},
-    {FaultFlags::OpenFault, "OpenFault",
-     "the transport did not open: the kernel driver is not installed or not running (local-bus boards), "
-     "or the socket layer or a socket could not be created (network units)"},
-    {FaultFlags::AttachFault, "AttachFault",
-     "the board was not registered or found: the I/O range is in use or refused, no PCI card of this "
-     "type answered at that bus and slot or in the scan, or the UDP socket could not be bound"},
-    {FaultFlags::NoBoard, "NoBoard", "the slot holds no board: attach one with SetBoardAttr"},
-    {FaultFlags::NetFault, "NetFault",
-     "the network unit gave no valid reply in three tries: check the unit's power, cable and address; "
-     "nothing is sent to it until ResetBoard"},
-};
-
-struct StatusBit {
-    int32_t mask;
-    const char* name;
-};
-
-const StatusBit StatusBits[] = {
-    {StatusByte::Ready, "ready"},
-    {StatusByte::ReplyWaiting, "reply waiting"},
-    {StatusByte::Bit5, "bit 5"},
-    {StatusByte::ResetBusy, "reset in progress"},
-    {0x08, "bit 3"},
-    {0x04, "bit 2"},
-    {0x02, "bit 1"},
-    {0x01, "bit 0"},
-    {StatusWord::HiSpeedOn, "HiSpeedOn"},
-    {StatusWord::LowPowerOn, "LowPowerOn"},
-    {StatusWord::Reject50HzOn, "Reject50HzOn"},
-};
+std::span<const pelmora_bit> StatusBits() {
+    std::size_t count = 0;
+    const pelmora_bit* bits = pelmora_status_bits(&count);
+    return {bits, count};
+}
 
 }  // namespace
 
 std::vector<std::string> FaultNameList(uint32_t faults) {
     std::vector<std::string> out;
-    for (const Bit& bit : FaultBits) {
+    for (const pelmora_bit& bit : FaultBits()) {
         if ((faults & bit.mask) != 0) out.emplace_back(bit.name);
     }
     return out;
@@ -69,16 +37,16 @@ std::vector<std::string> FaultNameList(uint32_t faults) {
 
 std::vector<std::pair<std::string, std::string>> FaultAdviceList(uint32_t faults) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const Bit& bit : FaultBits) {
-        if ((faults & bit.mask) != 0) out.emplace_back(bit.name, bit.advice);
+    for (const pelmora_bit& bit : FaultBits()) {
+        if ((faults & bit.mask) != 0) out.emplace_back(bit.name, std::string(bit.meaning) + "; " + bit.advice);
     }
     return out;
 }
 
 std::vector<std::string> StatusNameList(int32_t status) {
     std::vector<std::string> out;
-    for (const StatusBit& bit : StatusBits) {
-        if ((status & bit.mask) != 0) out.emplace_back(bit.name);
+    for (const pelmora_bit& bit : StatusBits()) {
+        if ((static_cast<uint32_t>(status) & bit.mask) != 0) out.emplace_back(bit.name);
     }
     return out;
 }

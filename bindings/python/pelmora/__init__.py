@@ -18,12 +18,12 @@ from .board import ON_FAULT_MODES, Board, Gage
 from .boardtypes import BOARD_TYPES, BoardKind, BoardType
 from .errors import AttachError, BoardFault, BoardFaultWarning, LibraryNotFound, PelmoraError
 from .flags import RAISING_FAULTS, FaultFlags, ProbeResult, StatusFlags, describe_faults
-from .library import SLOTS, Library, convert, diagnostics, inet_aton, inet_ntoa, probe
+from .library import SLOTS, Library, PciCard, convert, diagnostics, inet_aton, inet_ntoa, probe
 
 __version__ = "1.0.0"
 
 __all__ = [
-    "Library", "Board", "Gage", "ON_FAULT_MODES", "SLOTS",
+    "Library", "Board", "Gage", "ON_FAULT_MODES", "SLOTS", "PciCard",
     "BOARD_TYPES", "BoardKind", "BoardType",
     "PelmoraError", "LibraryNotFound", "AttachError", "BoardFault", "BoardFaultWarning",
     "FaultFlags", "StatusFlags", "ProbeResult", "RAISING_FAULTS", "describe_faults",

@@ -14,21 +14,24 @@ from typing import NamedTuple
 
 from .errors import LibraryNotFound
 
-__all__ = ["Flavour", "PRODUCT", "SIMULATED", "HostSystem", "Located", "locate", "file_bits"]
+__all__ = ["Flavour", "PRODUCT", "SIMULATED", "HostSystem", "Located", "locate", "file_bits", "library_name",
+           "is_simulated"]
 
 
 class Flavour(NamedTuple):
-    """Where one of the two libraries is looked for."""
+    """Where one of the two libraries is looked for, and the Debian package that holds it."""
 
     what: str
     variable: str
     posix_names: tuple
     windows_names: tuple
+    package: str
 
 
-PRODUCT = Flavour("the Pelmora library", "PELMORA_LIBRARY", ("libpelmora.so.1", "libpelmora.so"), ("Pelmora.dll",))
+PRODUCT = Flavour("the Pelmora library", "PELMORA_LIBRARY", ("libpelmora.so.1", "libpelmora.so"), ("Pelmora.dll",),
+                  "libpelmora1")
 SIMULATED = Flavour("the simulated Pelmora library", "PELMORA_SIM_LIBRARY",
-                    ("libpelmora-sim.so.1", "libpelmora-sim.so"), ("PelmoraSim.dll",))
+                    ("libpelmora-sim.so.1", "libpelmora-sim.so"), ("PelmoraSim.dll",), "libpelmora-sim1")
 
 NATIVE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "_native")
 
@@ -63,6 +66,10 @@ class HostSystem:
             return None
         found = ctypes.util.find_library(os.path.splitext(name)[0])
         return found if found and os.path.isabs(found) else None
+
+    def read_file(self, path):
+        with open(path, "rb") as f:
+            return f.read()
 
     def loaded_path(self, dll, fallback):
         """The file the loader actually mapped for `dll`."""
@@ -111,6 +118,77 @@ def file_bits(head):
     return None
 
 
+def _elf_soname(data):
+    """DT_SONAME of an ELF shared object: the name the library gives itself."""
+    if len(data) < 0x40:
+        return None
+    bits64 = data[4] == 2
+    order = "<" if data[5] == 1 else ">"
+    if bits64:
+        shoff, = struct.unpack_from(order + "Q", data, 0x28)
+        shentsize, shnum = struct.unpack_from(order + "HH", data, 0x3A)
+        section, entry = order + "IIQQQQII", order + "qQ"
+    else:
+        shoff, = struct.unpack_from(order + "I", data, 0x20)
+        shentsize, shnum = struct.unpack_from(order + "HH", data, 0x2E)
+        section, entry = order + "IIIIIIII", order + "iI"
+    headers = [struct.unpack_from(section, data, shoff + i * shentsize) for i in range(shnum)]
+    for _, kind, _, _, offset, size, link, _ in headers:
+        if kind != 6 or link >= len(headers):  # SHT_DYNAMIC, linked to its string table
+            continue
+        strings = headers[link][4]
+        for at in range(offset, offset + size, struct.calcsize(entry)):
+            tag, value = struct.unpack_from(entry, data, at)
+            if tag == 0:  # DT_NULL
+                break
+            if tag == 14:  # DT_SONAME
+                end = data.index(b"\0", strings + value)
+                return data[strings + value:end].decode("ascii", "replace")
+    return None
+
+
+def _pe_export_name(data):
+    """The DLL name in a PE file's export directory: the name the DLL was linked as."""
+    (pe,) = struct.unpack_from("<I", data, 0x3C)
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    (magic,) = struct.unpack_from("<H", data, optional)
+    directories = optional + (96 if magic == 0x10B else 112)
+    export_rva, export_size = struct.unpack_from("<II", data, directories)
+    if not export_size:
+        return None
+    table = optional + optional_size
+
+    def offset(rva):
+        for i in range(sections):
+            size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + i * 40 + 8)
+            if address <= rva < address + max(size, raw_size):
+                return rva - address + raw
+        raise ValueError(f"RVA 0x{rva:X} is in no section")
+
+    (name_rva,) = struct.unpack_from("<I", data, offset(export_rva) + 12)
+    start = offset(name_rva)
+    return data[start:data.index(b"\0", start)].decode("ascii", "replace")
+
+
+def library_name(data):
+    """The name a library file gives itself (its SONAME, or a DLL's export name), None if it has none."""
+    try:
+        if data[:4] == b"\x7fELF":
+            return _elf_soname(data)
+        if data[:2] == b"MZ":
+            return _pe_export_name(data)
+    except (struct.error, ValueError, IndexError):
+        return None
+    return None
+
+
+def is_simulated(name):
+    """True when `name` (a SONAME, a DLL's name or a file name) is one of the simulated library's."""
+    names = SIMULATED.posix_names + SIMULATED.windows_names
+    return name is not None and name.lower() in (n.lower() for n in names)
+
+
 class Located(NamedTuple):
     """A loaded library file and how it was found."""
 
@@ -120,6 +198,7 @@ class Located(NamedTuple):
     stdcall: bool        # loaded with the stdcall convention (32-bit Windows)
     places: tuple        # every place tried before it, as (place, reason)
     file_bits: object    # the file's bitness from its header, None if not read
+    name: object         # the name the loaded file gives itself (SONAME, DLL name), None if unread
 
 
 def _bitness_mismatch(system, head_bits):
@@ -196,5 +275,12 @@ def locate(system, flavour, path=None):
             tried.append((place, _load_error_text(system, error, target if is_search_name else None)))
             continue
         loaded = system.loaded_path(dll, target)
-        return Located(dll, target, loaded, stdcall, tuple(tried), head_bits)
-    raise LibraryNotFound(flavour.what, tried)
+        return Located(dll, target, loaded, stdcall, tuple(tried), head_bits, _own_name(system, loaded))
+    raise LibraryNotFound(flavour.what, tried, None if system.windows else flavour.package)
+
+
+def _own_name(system, path):
+    try:
+        return library_name(system.read_file(path))
+    except OSError:
+        return None

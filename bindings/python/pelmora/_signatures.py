@@ -136,16 +136,26 @@ def check_argument(value, name, kind):
     return check_integer(value, name, kind)
 
 
-def check_arguments(name, values, start=1):
+def check_arguments(name, values, start=1, limits=None):
     """The checked values of export `name`'s arguments from position `start` on.
 
     Board calls start after the board index, which the board supplies.
-    Buffers and text pass unchecked: the package makes them.
+    Buffers and text pass unchecked: the package makes them.  `limits`
+    maps an argument name ("channel", "group", "sensor_type") to (count,
+    why): the value must then also be 0 to count - 1.
     """
     _, arguments = SIGNATURES[name]
     if len(values) != len(arguments) - start:
         raise TypeError(f"{name} takes {len(arguments) - start} arguments here, not {len(values)}")
     checked = []
     for value, (argument, _, kind) in zip(values, arguments[start:]):
-        checked.append(value if kind in (OUT, TEXT) else check_argument(value, argument, kind))
+        if kind in (OUT, TEXT):
+            checked.append(value)
+            continue
+        value = check_argument(value, argument, kind)
+        if limits and argument in limits:
+            count, why = limits[argument]
+            if not 0 <= value < count:
+                raise ValueError(f"{argument.replace('_', ' ')} {value} does not exist: {why}")
+        checked.append(value)
     return checked

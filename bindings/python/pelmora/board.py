@@ -4,6 +4,7 @@ import ctypes
 import warnings
 
 from ._signatures import LENGTH, check_arguments, check_integer
+from .boardtypes import BoardKind
 from .errors import BoardFault, BoardFaultWarning
 from .flags import RAISING_FAULTS, FaultFlags, StatusFlags
 
@@ -13,16 +14,25 @@ __all__ = ["Board", "Gage", "ON_FAULT_MODES"]
 ON_FAULT_MODES = ("raise", "warn", "ignore")
 
 # Frames between the user's call and the warning: the public method,
-# Board._call, Board._report.
-_USER_FRAME = 4
+# Board._call, Board._frame, Board._report (read_all and raw_all skip _call).
+_USER_FRAME = 5
+
+#: Sensor types 0 to SENSOR_TYPES - 1 exist.
+SENSOR_TYPES = 44
+
+_numpy_module = None
+_RAISING = int(RAISING_FAULTS)  # an int: int & IntFlag runs Python code on every call
 
 
 def _numpy():
-    try:
-        import numpy
-    except ImportError:
-        return None
-    return numpy
+    global _numpy_module
+    if _numpy_module is None:
+        try:
+            import numpy
+        except ImportError:
+            return None
+        _numpy_module = numpy
+    return _numpy_module
 
 
 def check_on_fault(mode):
@@ -43,26 +53,43 @@ class Board:
     neither ("ignore") until `reset()` clears it.  Reading `faults` and
     `status` never raises.
 
-    A channel, group or register outside the board's own range is passed
-    on: the library then sends nothing and gives its neutral answer (0,
-    0.0, or nothing).  Values outside what the export takes at all (beyond
-    16 signed bits, a byte beyond 8 bits) raise ValueError, a wrong type
-    raises TypeError, before any call.
+    A channel or group that is not on the board, or a sensor type beyond 0
+    to 43, raises ValueError before any call, as do values outside what the
+    export takes at all (beyond 16 signed bits, a byte beyond 8 bits); a
+    wrong type raises TypeError.  A register number is passed on as it is.
 
     A board is a context manager: leaving the block closes it, which puts
     an empty placeholder back into the slot.  A closed board raises
     ValueError when used.
     """
 
-    def __init__(self, native, slot, board_type, attached_address, on_fault):
+    def __init__(self, native, slot, board_type, attached_address, on_fault, found_address=None):
         self._native = native
         self._dll = native.dll
+        self._get_faults = native.dll.GetFaultFlags
+        self._seen_faults = native.seen_faults
         self._lock = native.locks[slot]
         self._slot = slot
         self._type = board_type
         self._attached_address = attached_address
+        self._found_address = attached_address if found_address is None else found_address
         self._on_fault = check_on_fault(on_fault)
         self._closed = False
+        channels, groups = board_type.channels, board_type.groups
+        self._limits = {
+            "channel": (channels, f"a type {board_type.code} has channels 0 to {channels - 1}"),
+            "group": (groups, f"a type {board_type.code} has groups 0 to {groups - 1}"),
+            "sensor_type": (SENSOR_TYPES, f"sensor types are 0 to {SENSOR_TYPES - 1}"),
+        }
+        # One buffer per board for the reads of every channel: GetAllSensors
+        # and DiagFunc1 write into it, the caller gets a copy.
+        # (The copiers refer to the buffers, not to the board: a board that
+        # nothing refers to is freed at once, and with it its slot.)
+        values = self._values = (ctypes.c_double * channels)()
+        raws = self._raws = (ctypes.c_int16 * channels)()
+        self._buffers = ((values,), (raws,))
+        self._lists = (lambda: values[:], lambda: raws[:])
+        self._arrays = None
 
     # -- identity -------------------------------------------------------
 
@@ -99,6 +126,15 @@ class Board:
         return self._attached_address
 
     @property
+    def found_address(self):
+        """The address the library attached (`GetBoardAdrs` right after attaching).
+
+        The same as `attached_address`, except for a PCI card attached with
+        0: then bus << 16 | slot of the card the scan found.
+        """
+        return self._found_address
+
+    @property
     def closed(self):
         """True once `close()` put a placeholder back into the slot."""
         return self._closed
@@ -114,8 +150,15 @@ class Board:
 
     def __repr__(self):
         state = "closed" if self._closed else f"on_fault={self._on_fault!r}"
-        return (f"<pelmora.Board slot {self._slot}, type {self._type.code} ({self._type.kind.value}), "
-                f"address 0x{self._attached_address:X}, {state}>")
+        if self._type.kind is BoardKind.PCI:
+            where = f"bus {self._found_address >> 16}, slot {self._found_address & 0xFFFF}"
+            if self._attached_address == 0:
+                where += " (found by scanning)"
+        elif self._type.kind is BoardKind.NETWORK:
+            where = "address " + ".".join(str(self._attached_address >> s & 0xFF) for s in (24, 16, 8, 0))
+        else:
+            where = f"address 0x{self._attached_address:X}"
+        return f"<pelmora.Board slot {self._slot}, type {self._type.code} ({self._type.kind.value}), {where}, {state}>"
 
     # -- the call frame -------------------------------------------------
 
@@ -124,15 +167,35 @@ class Board:
             raise ValueError(f"board of slot {self._slot} is closed")
 
     def _call(self, name, *arguments):
-        """Runs export `name` on this board with the fault check; returns its result."""
+        """Runs export `name` on this board with checked arguments and the fault check; returns its result."""
         self._check_open()
-        values = check_arguments(name, arguments)
-        with self._lock:
+        values = check_arguments(name, arguments, limits=self._limits)
+        return self._frame(name, getattr(self._dll, name), values, None, _USER_FRAME)
+
+    def _frame(self, name, function, values, take=None, stacklevel=_USER_FRAME - 1):
+        """Calls `function` (export `name`) under the slot's lock, then reads the fault word once.
+
+        With `take`, the result is what `take()` returns, called under the
+        lock too (the copy of a buffer that the next call overwrites).
+
+        The bits this call set are those of the word after it that were
+        not in the word after the call before it on this slot: nothing
+        else of the package changes a slot's word in between.
+        """
+        if self._closed:
             self._check_open()
-            before = self._dll.GetFaultFlags(self._slot)
-            result = getattr(self._dll, name)(self._slot, *values)
-            after = self._dll.GetFaultFlags(self._slot)
-        self._report(name, before, after)
+        slot = self._slot
+        with self._lock:
+            if self._closed:
+                self._check_open()
+            result = function(slot, *values)
+            if take is not None:
+                result = take()
+            after = self._get_faults(slot)
+            before = self._seen_faults[slot]
+            self._seen_faults[slot] = after
+        if after & _RAISING:
+            self._report(name, before, after, stacklevel)
         return result
 
     def _report(self, name, before, after, stacklevel=_USER_FRAME):
@@ -149,6 +212,13 @@ class Board:
         with self._lock:
             self._check_open()
             return getattr(self._dll, name)(self._slot)
+
+    def _fault_word(self):
+        self._check_open()
+        with self._lock:
+            self._check_open()
+            word = self._seen_faults[self._slot] = self._get_faults(self._slot)
+            return word
 
     def close(self):
         """Puts an empty placeholder back into the slot; the board is closed. Idempotent."""
@@ -172,7 +242,7 @@ class Board:
     @property
     def faults(self):
         """The fault word as `FaultFlags` (`GetFaultFlags`); never raises a fault."""
-        return FaultFlags(self._quiet_call("GetFaultFlags"))
+        return FaultFlags(self._fault_word())
 
     @property
     def status(self):
@@ -207,14 +277,8 @@ class Board:
         A list of floats; with ``numpy=True`` a float64 numpy array when
         numpy is installed (a list otherwise).
         """
-        np = _numpy() if numpy else None
-        if np is not None:
-            values = np.zeros(self.channels, dtype=np.float64)
-            self._call("GetAllSensors", values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)))
-            return values
-        buffer = (ctypes.c_double * self.channels)()
-        self._call("GetAllSensors", buffer)
-        return list(buffer)
+        return self._frame("GetAllSensors", self._dll.GetAllSensors, self._buffers[0],
+                           self._numpy_copier(0) if numpy else self._lists[0])
 
     def raw(self, channel):
         """One channel's raw count, a signed 16-bit number (`DiagFunc2`)."""
@@ -226,14 +290,18 @@ class Board:
         A list of ints; with ``numpy=True`` an int16 numpy array when numpy
         is installed (a list otherwise).
         """
-        np = _numpy() if numpy else None
-        if np is not None:
-            values = np.zeros(self.channels, dtype=np.int16)
-            self._call("DiagFunc1", values.ctypes.data_as(ctypes.POINTER(ctypes.c_int16)))
-            return values
-        buffer = (ctypes.c_int16 * self.channels)()
-        self._call("DiagFunc1", buffer)
-        return list(buffer)
+        return self._frame("DiagFunc1", self._dll.DiagFunc1, self._buffers[1],
+                           self._numpy_copier(1) if numpy else self._lists[1])
+
+    def _numpy_copier(self, which):
+        """What copies buffer `which` (0 values, 1 raw counts) into a numpy array; into a list without numpy."""
+        if self._arrays is None:
+            np = _numpy()
+            if np is None:
+                return self._lists[which]
+            # Views on the two buffers, made once; each read returns a copy.
+            self._arrays = (np.frombuffer(self._values, dtype=np.float64), np.frombuffer(self._raws, dtype=np.int16))
+        return self._arrays[which].copy
 
     def ambient(self, group):
         """The ambient temperature of a group of eight channels, in degrees (`GetAmbientTemp`)."""

@@ -3,6 +3,8 @@
 import enum
 from typing import NamedTuple
 
+from . import _info
+
 __all__ = ["BoardKind", "BoardType", "BOARD_TYPES"]
 
 
@@ -28,14 +30,5 @@ class BoardType(NamedTuple):
         return self.channels // 8
 
 
-def _types(kind, channels_by_code):
-    return {code: BoardType(code, kind, channels) for code, channels in channels_by_code.items()}
-
-
-#: Every type code that `SetBoardAttr` accepts.
-BOARD_TYPES = {
-    **_types(BoardKind.PORT, {210: 8, 211: 32, 212: 8, 213: 16, 214: 8}),
-    **_types(BoardKind.PCI, {320: 8, 321: 16, 322: 8, 323: 16}),
-    **_types(BoardKind.NETWORK, {430: 8, 431: 16}),
-    **_types(BoardKind.ALTERNATE, {540: 8, 541: 16, 542: 16, 543: 8}),
-}
+#: Every type code that `SetBoardAttr` accepts (the table of pelmora_info.h).
+BOARD_TYPES = {code: BoardType(code, BoardKind[kind], channels) for code, kind, channels, _ in _info.BOARD_TYPES}

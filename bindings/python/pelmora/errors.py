@@ -13,13 +13,19 @@ class LibraryNotFound(PelmoraError, OSError):
     """No library file could be loaded.
 
     `places` lists every place that was tried, in order, as
-    ``(place, reason)`` pairs; the message shows them all.
+    ``(place, reason)`` pairs; the message shows them all.  `package` is
+    the Debian package that installs the library (None on Windows); the
+    message ends by naming it.
     """
 
-    def __init__(self, what, places):
+    def __init__(self, what, places, package=None):
         self.places = list(places)
+        self.package = package
         lines = [f"{what} could not be loaded; looked in:"]
         lines += [f"  - {place}: {reason}" for place, reason in self.places]
+        if package:
+            lines.append(f"On Debian, the package {package} installs it (apt install {package}, or its .deb "
+                         f"from a build's packages/ folder).")
         super().__init__("\n".join(lines))
 
 

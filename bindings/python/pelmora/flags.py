@@ -1,10 +1,12 @@
 """Fault word, status word and echo-probe codes as Python enums.
 
-The texts are the library's documentation of each bit (docs/faults-and-status.md
-and docs/network-unit.md), so that an exception can say what to do.
+The texts of the fault and status bits are those of pelmora_info.h (the
+tool prints the same), so that an exception can say what to do.
 """
 
 import enum
+
+from . import _info
 
 __all__ = ["FaultFlags", "StatusFlags", "ProbeResult", "RAISING_FAULTS", "describe_faults"]
 
@@ -40,33 +42,13 @@ class FaultFlags(enum.IntFlag):
 #: `BoardFault` (or warns) while any of them is set.
 RAISING_FAULTS = FaultFlags.REPLY | FaultFlags.COMMAND | FaultFlags.RESET | FaultFlags.NET
 
-_FAULT_TEXT = {
-    FaultFlags.REPLY: (
-        "REPLY: a reply byte did not come within 1 s, or a reply was still waiting right after a reset; "
-        "readings are stale.",
-        "Call reset(); if it comes back, check the board's seating and the address."),
-    FaultFlags.COMMAND: (
-        "COMMAND: the board did not take a command byte within 1 s, or was not ready right after a reset.",
-        "Call reset(). A board that reads 0x00 everywhere shows this with RESET."),
-    FaultFlags.RESET: (
-        "RESET: a hardware reset did not complete.",
-        "Check power and the address; a range with no board gives RESET and REPLY."),
-    FaultFlags.OPEN: (
-        "OPEN: the transport did not open when attaching (no kernel driver for local-bus boards, "
-        "or no socket for network units).",
-        "Install or start the driver; check the network stack."),
-    FaultFlags.ATTACH: (
-        "ATTACH: the board was not registered or found (port range refused, no PCI card of the type, "
-        "or the UDP socket could not be bound).",
-        "Check the address, the type code and whether another program holds the board."),
-    FaultFlags.NO_BOARD: (
-        "NO_BOARD: the slot holds no board.",
-        "Attach a board."),
-    FaultFlags.NET: (
-        "NET: the network unit gave no valid reply in three tries of 0.2 s, or a datagram could not be sent; "
-        "nothing is sent to the unit while it is set.",
-        "Check the unit's power, cable and address, then call reset(), which clears it and tries again."),
-}
+def _sentence(text):
+    return text[:1].upper() + text[1:] + "."
+
+
+# The texts are those of pelmora_info.h, which the tool prints too.
+_FAULT_TEXT = {FaultFlags(mask): (f"{FaultFlags(mask).name}: {meaning}.", _sentence(advice))
+               for mask, _, meaning, advice in _info.FAULT_BITS}
 
 
 def describe_faults(word):
@@ -99,19 +81,7 @@ class StatusFlags(enum.IntFlag):
         return " ".join(_STATUS_TEXT[bit] for bit in _bits(self, _STATUS_TEXT))
 
 
-_STATUS_TEXT = {
-    StatusFlags.BIT0: "BIT0: board-specific (PCI cards and network units only).",
-    StatusFlags.BIT1: "BIT1: board-specific (PCI cards and network units only).",
-    StatusFlags.BIT2: "BIT2: board-specific (PCI cards and network units only).",
-    StatusFlags.BIT3: "BIT3: board-specific (PCI cards and network units only).",
-    StatusFlags.RESET_IN_PROGRESS: "RESET_IN_PROGRESS: a reset is running.",
-    StatusFlags.BIT5: "BIT5: board-specific, not used by the library.",
-    StatusFlags.REPLY_WAITING: "REPLY_WAITING: a reply byte is waiting.",
-    StatusFlags.READY: "READY: the board takes a command byte.",
-    StatusFlags.HI_SPEED: "HI_SPEED: high-speed mode was sent.",
-    StatusFlags.LOW_POWER: "LOW_POWER: low-power standby is on.",
-    StatusFlags.REJECT_50HZ: "REJECT_50HZ: 50 Hz rejection was sent.",
-}
+_STATUS_TEXT = {StatusFlags(mask): f"{StatusFlags(mask).name}: {meaning}." for mask, _, meaning in _info.STATUS_BITS}
 
 
 class ProbeResult(enum.IntEnum):

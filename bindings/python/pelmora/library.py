@@ -6,21 +6,23 @@ import socket
 import sys
 import threading
 import weakref
+from typing import NamedTuple
 
 from . import _loader
 from ._signatures import SLOT, TYPE, U32, apply_signatures, check_arguments, check_integer
-from .board import Board, check_on_fault
+from .board import SENSOR_TYPES, Board, check_on_fault
 from .boardtypes import BOARD_TYPES, BoardKind
 from .errors import AttachError
 from .flags import FaultFlags, ProbeResult
 
-__all__ = ["Library", "convert", "probe", "inet_aton", "inet_ntoa", "diagnostics", "SLOTS"]
+__all__ = ["Library", "PciCard", "convert", "probe", "inet_aton", "inet_ntoa", "diagnostics", "SLOTS"]
 
 #: Board indexes of a library: 0 to SLOTS - 1.
 SLOTS = 16
 _PROBE_INDEX = 0xFFFFFFFF
 _PROBE_TYPE = 4
 _DETACH_TYPE = 0  # an unlisted type: SetBoardAttr leaves an empty placeholder
+_SENSOR_TYPE_LIMIT = {"sensor_type": (SENSOR_TYPES, f"sensor types are 0 to {SENSOR_TYPES - 1}")}
 
 # The operating system as the loader sees it (a stand-in replaces it in tests).
 SYSTEM = _loader.HostSystem()
@@ -39,6 +41,9 @@ class _Native:
         self.simulated = simulated
         self.bench = bench
         self.locks = [threading.Lock() for _ in range(SLOTS)]
+        # Each slot's fault word as last read: a board call reads the word
+        # once, after the call, and the bits it set are those not in here.
+        self.seen_faults = [0] * SLOTS
         self._holders = [None] * SLOTS
         apply_signatures(self.dll)
 
@@ -91,7 +96,8 @@ class _BenchVariable:
 class Library:
     """A loaded Pelmora library (or, with ``simulated=True``, the simulated one).
 
-    `Library(path)` loads only `path` (a file, or a folder holding it).
+    `Library(path)` loads only `path` (a file, or a folder holding it),
+    the product or the simulated library: `simulated` tells which was loaded.
     `Library()` tries, in order: the environment variable PELMORA_LIBRARY,
     the package's ``_native/`` folder, and the system's library search
     (libpelmora.so.1, libpelmora.so; Pelmora.dll on Windows).
@@ -99,6 +105,9 @@ class Library:
     (PELMORA_SIM_LIBRARY; libpelmora-sim.so.1, libpelmora-sim.so;
     PelmoraSim.dll) with the bench file `bench` (else PELMORA_BENCH, else the
     built-in bench); the bench is fixed when that library first loads.
+    `bench` works with a path to the simulated library too; asking for
+    the simulated library or a bench of a file that is the product raises
+    ValueError.
 
     On 32-bit Windows the DLL is called with the stdcall convention.  When
     nothing loads, `LibraryNotFound` lists every place tried and why it
@@ -108,24 +117,32 @@ class Library:
 
     def __init__(self, path=None, *, simulated=False, bench=None):
         global _first_library
-        if bench is not None and not simulated:
-            raise ValueError("bench= needs simulated=True: only the simulated library reads a bench file")
         if bench is not None:
             bench = os.path.abspath(os.fspath(bench))
             if not os.path.isfile(bench):
                 raise FileNotFoundError(f"bench file {bench} does not exist")
-        flavour = _loader.SIMULATED if simulated else _loader.PRODUCT
+        # Only the simulated library reads a bench: without a path, a bench
+        # means that library is the one to look for.
+        flavour = _loader.SIMULATED if simulated or bench is not None else _loader.PRODUCT
         with _files_lock:
-            with _BenchVariable(bench if simulated else None):
+            with _BenchVariable(bench):
                 located = _loader.locate(SYSTEM, flavour, path)
-                # What the simulated library read at load, if this load was its first.
-                loaded_bench = (os.environ.get("PELMORA_BENCH") or None) if simulated else None
+                # What a simulated library read at load, if this load was its first.
+                loaded_bench = os.environ.get("PELMORA_BENCH") or None
+            # Which library this is, the file says itself: the product and
+            # the simulated library export the same 34 functions.
+            is_simulated = _loader.is_simulated(located.name or SYSTEM.path.basename(located.path))
+            if not is_simulated and (simulated or bench is not None):
+                asked = "simulated=True" if simulated else "bench="
+                raise ValueError(f"{located.path} is the Pelmora library ({located.name or SYSTEM.path.basename(located.path)}), "
+                                 f"not the simulated one that {asked} asks for; give the simulated library's path "
+                                 f"({', '.join(_loader.SIMULATED.posix_names + _loader.SIMULATED.windows_names)})")
             key = _file_key(located.path)
             native = _files.get(key)
             if native is None:
-                native = _Native(located, simulated, loaded_bench)
+                native = _Native(located, is_simulated, loaded_bench if is_simulated else None)
                 _files[key] = native
-            elif simulated and bench is not None and _bench_key(bench) != _bench_key(native.bench):
+            elif bench is not None and _bench_key(bench) != _bench_key(native.bench):
                 loaded = native.bench or "the built-in bench"
                 raise ValueError(f"the simulated library {located.path} is already loaded with {loaded}; "
                                  f"its bench cannot change in this process: run another bench in a subprocess")
@@ -142,7 +159,7 @@ class Library:
 
     @property
     def simulated(self):
-        """True for the simulated library."""
+        """True when the loaded file is the simulated library (by its SONAME or DLL name, not by how it was asked for)."""
         return self._native.simulated
 
     @property
@@ -225,12 +242,14 @@ class Library:
                 error = AttachError(slot, code, number, native.dll.GetFaultFlags(slot))
             else:
                 error = None
-                board = Board(native, slot, board_type, number, on_fault)
+                # A PCI card of address 0 is the first one the scan found.
+                found = native.dll.GetBoardAdrs(slot) if board_type.kind is BoardKind.PCI else number
+                board = Board(native, slot, board_type, number, on_fault, found)
                 native.hold(slot, board)
+                before = after = native.seen_faults[slot] = native.dll.GetFaultFlags(slot)
                 if reset:
-                    before = native.dll.GetFaultFlags(slot)
                     native.dll.ResetBoard(slot)
-                    after = native.dll.GetFaultFlags(slot)
+                    after = native.seen_faults[slot] = native.dll.GetFaultFlags(slot)
         if error is not None:
             raise error
         if reset:
@@ -241,17 +260,68 @@ class Library:
                 raise
         return board
 
+    def scan(self, types=None):
+        """The PCI cards a scan finds, as `PciCard` (bus, slot, type), ordered by bus and slot.
+
+        Enumerates as an application does with the library's own calls: for
+        each PCI type (or those of `types`), `SetBoardAttr(slot, type, 0)`
+        in a free slot attaches the first card of the type that is not
+        registered yet; keeping it and attaching again in the next free
+        slot finds the next card, until an attach fails.  Then every slot
+        used gets its empty placeholder back.  Nothing is sent to a card.
+
+        The cards of this process's open boards are listed too; a card
+        another program holds is not found.  Only slots that no open board
+        holds are used, so at most that many cards of one type are found.
+        """
+        codes = sorted(c for c, t in BOARD_TYPES.items() if t.kind is BoardKind.PCI)
+        if types is not None:
+            wanted = [check_integer(t, "type", TYPE) for t in types]
+            for code in wanted:
+                if code not in codes:
+                    raise ValueError(f"type {code} is not a PCI card; the PCI types are {', '.join(map(str, codes))}")
+            codes = sorted(set(wanted))
+        native = self._native
+        found = {PciCard(b.found_address >> 16, b.found_address & 0xFFFF, b.type.code)
+                 for b in native.boards() if b.type.code in codes}
+        for code in codes:
+            found.update(self._scan_type(code))
+        return sorted(found)
+
+    def _scan_type(self, code):
+        """The cards of type `code` that free slots can hold, each attached once and then released."""
+        native = self._native
+        held, cards = [], []
+        try:
+            for slot in range(SLOTS):
+                native.locks[slot].acquire()
+                if native.holder(slot) is not None:
+                    native.locks[slot].release()
+                    continue
+                held.append(slot)
+                if native.dll.SetBoardAttr(slot, code, 0) != 1:
+                    break
+                address = native.dll.GetBoardAdrs(slot)
+                cards.append(PciCard(address >> 16, address & 0xFFFF, code))
+        finally:
+            for slot in held:
+                native.dll.SetBoardAttr(slot, _DETACH_TYPE, 0)
+                native.seen_faults[slot] = native.dll.GetFaultFlags(slot)
+                native.locks[slot].release()
+        return cards
+
     def faults(self, slot):
         """The fault word of any slot as `FaultFlags` (0x58 on an empty one); never raises a fault."""
         slot = check_integer(slot, "slot", SLOT)
         with self._native.locks[slot]:
-            return FaultFlags(self._native.dll.GetFaultFlags(slot))
+            word = self._native.seen_faults[slot] = self._native.dll.GetFaultFlags(slot)
+            return FaultFlags(word)
 
     # -- calls without a board ------------------------------------------------
 
     def convert(self, sensor_type, raw):
-        """Converts a raw count with a sensor type, without a board (`DiagFunc0`); 0.0 for types beyond 0..43."""
-        sensor_type, raw = check_arguments("DiagFunc0", (sensor_type, raw))
+        """Converts a raw count with a sensor type 0 to 43, without a board (`DiagFunc0`)."""
+        sensor_type, raw = check_arguments("DiagFunc0", (sensor_type, raw), limits=_SENSOR_TYPE_LIMIT)
         return self._native.dll.DiagFunc0(0, sensor_type, raw)
 
     def inet_aton(self, text):
@@ -309,6 +379,19 @@ class Library:
             "places_tried_before": [f"{place}: {reason}" for place, reason in located.places],
             "boards": boards,
         }
+
+
+class PciCard(NamedTuple):
+    """A PCI card that a scan found: its bus and slot, and its board type."""
+
+    bus: int
+    slot: int
+    type: int
+
+    @property
+    def address(self):
+        """The card's address for `attach`: bus << 16 | slot."""
+        return self.bus << 16 | self.slot
 
 
 def _is_broadcast(text):

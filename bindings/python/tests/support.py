@@ -310,6 +310,11 @@ class StandInSystem:
     def read_head(self, path, size=1024):
         return self.files[path][:size]
 
+    def read_file(self, path):
+        if path not in self.files:
+            raise OSError(f"{path}: no such file")
+        return self.files[path]
+
     def load(self, target, stdcall):
         self.loads.append((target, stdcall))
         self.environ_at_load.append(os.environ.get("PELMORA_BENCH"))
@@ -341,3 +346,35 @@ def elf_header(bits):
     """The first bytes of an ELF shared object of `bits`."""
     return b"\x7fELF" + bytes([1 if bits == 32 else 2, 1, 1]) + bytes(57)
 
+
+
+def elf_with_soname(soname):
+    """A 64-bit ELF shared object of three sections (none, .dynstr, .dynamic) whose DT_SONAME is `soname`."""
+    import struct
+    strings = b"\0" + soname.encode() + b"\0"
+    dynamic = struct.pack("<qQqQ", 14, 1, 0, 0)  # DT_SONAME at offset 1, DT_NULL
+    strings_at, dynamic_at = 0x40, 0x40 + len(strings)
+    sections_at = dynamic_at + len(dynamic)
+    header = b"\x7fELF" + bytes([2, 1, 1]) + bytes(9)
+    header += struct.pack("<HHIQQQIHHHHHH", 3, 62, 1, 0, 0, sections_at, 0, 64, 0, 0, 64, 3, 0)
+    section = struct.Struct("<IIQQQQIIQQ")
+    sections = (section.pack(*[0] * 10)
+                + section.pack(0, 3, 0, 0, strings_at, len(strings), 0, 0, 1, 0)
+                + section.pack(0, 6, 0, 0, dynamic_at, len(dynamic), 1, 0, 8, 16))
+    return header + strings + dynamic + sections
+
+
+def pe_with_export_name(bits, name):
+    """A DLL of `bits` with one section holding an export directory that names the DLL `name`."""
+    head = bytearray(pe_header(bits)) + bytearray(0x300)
+    optional_size = 0xE0 if bits == 32 else 0xF0
+    head[0x86:0x88] = (1).to_bytes(2, "little")                       # one section
+    head[0x94:0x96] = optional_size.to_bytes(2, "little")
+    directories = 0x98 + (96 if bits == 32 else 112)
+    head[directories:directories + 8] = (0x1000).to_bytes(4, "little") + (40).to_bytes(4, "little")
+    section = 0x98 + optional_size
+    for at, value in ((8, 0x100), (12, 0x1000), (16, 0x100), (20, 0x200)):
+        head[section + at:section + at + 4] = value.to_bytes(4, "little")
+    head[0x200 + 12:0x200 + 16] = (0x1000 + 40).to_bytes(4, "little")  # the export directory's Name
+    head[0x228:0x228 + len(name) + 1] = name.encode() + b"\0"
+    return bytes(head)

@@ -26,7 +26,7 @@ def test_a_silent_unit_raises_net_after_three_tries_and_reset_recovers(lib, clos
         fault = caught.value
         assert fault.slot == 0 and fault.call == "GetSensorData"
         assert fault.faults & FaultFlags.NET and fault.new & FaultFlags.NET
-        assert FaultFlags.NET in fault.advice and "reset()" in fault.advice[FaultFlags.NET]
+        assert FaultFlags.NET in fault.advice and "reset the board" in fault.advice[FaultFlags.NET]
         assert "NET" in str(fault) and "0x80" in str(fault)
         # Three requests of 0.2 s each, each under a sequence number of its own.
         assert len(tries) == 3 and len({t.sequence for t in tries}) == 3
@@ -132,3 +132,42 @@ def test_open_and_attach_bits_alone_do_not_raise_but_reply_command_reset_net_do(
         dll.faults[0] = word
         with pytest.raises(BoardFault):
             board.read(0)
+
+
+def test_one_fault_word_read_per_call_and_the_new_bits_from_the_word_before(fake):
+    lib, dll = fake
+    board = lib.attach(0, 431, "127.0.0.2", reset=False)
+    dll.calls.clear()
+    board.read_all()
+    board.read(3)
+    assert dll.names_called() == ["GetAllSensors", "GetFaultFlags", "GetSensorData", "GetFaultFlags"]
+    dll.behaviour["GetAllSensors"] = lambda slot, values: dll.faults.update({slot: 0x01})
+    with pytest.raises(BoardFault) as first:
+        board.read_all()
+    assert first.value.new == 0x01 and first.value.call == "GetAllSensors"
+    dll.behaviour["GetAllSensors"] = lambda slot, values: dll.faults.update({slot: 0x81})
+    with pytest.raises(BoardFault) as second:
+        board.read_all()
+    assert (second.value.faults, second.value.new) == (0x81, 0x80)
+
+    board.on_fault = "warn"
+    with pytest.warns(BoardFaultWarning) as warned:
+        board.read_all()
+        board.raw_all(numpy=True)
+        board.read(0)
+    assert [w.filename for w in warned] == [__file__] * 3  # each points at the caller
+
+
+def test_each_read_of_every_channel_is_a_copy_of_its_own(fake):
+    np = pytest.importorskip("numpy")
+    lib, dll = fake
+    board = lib.attach(0, 213, 0x300, reset=False)
+    counts = iter(range(1, 100))
+    dll.behaviour["GetAllSensors"] = lambda slot, values: values.__setitem__(15, float(next(counts)))
+    dll.behaviour["DiagFunc1"] = lambda slot, values: values.__setitem__(0, next(counts))
+    first, second = board.read_all(), board.read_all()
+    array, again = board.read_all(numpy=True), board.read_all(numpy=True)
+    raws, more = board.raw_all(numpy=True), board.raw_all()
+    assert (first[15], second[15], array[15], again[15]) == (1.0, 2.0, 3.0, 4.0)
+    assert len(first) == 16 and isinstance(first, list) and array.dtype == np.float64
+    assert (raws[0], more[0]) == (5, 6) and raws.dtype == np.int16

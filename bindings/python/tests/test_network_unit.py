@@ -70,11 +70,12 @@ class TestReading:
         assert unit_board.raw_all(numpy=True) == PATTERN
         assert isinstance(unit_board.read_all(numpy=True), list)
 
-    def test_outside_the_board_the_neutral_answer_and_nothing_sent(self, unit_board, pattern_unit):
+    def test_outside_the_board_value_error_and_nothing_sent(self, unit_board, pattern_unit):
         def outside(board):
-            assert board.read(16) == 0.0
-            assert board.raw(-1) == 0
-            assert board.ambient(2) == 0.0
+            for call in (lambda: board.read(16), lambda: board.raw(-1), lambda: board.ambient(2),
+                         lambda: board.set_sensor_type(0, 44)):
+                with pytest.raises(ValueError):
+                    call()
 
         assert sent_by(unit_board, pattern_unit, outside) == []
 

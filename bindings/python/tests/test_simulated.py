@@ -125,6 +125,63 @@ def test_a_pci_card_found_by_scanning(sim, closing):
     closing(board)
     assert board.address == 1 << 16 | 4
     assert board.raw(3) == -3
+    assert (board.attached_address, board.found_address) == (0, 1 << 16 | 4)
+    assert "type 321 (PCI card), bus 1, slot 4 (found by scanning)," in repr(board)
+
+
+def test_a_pci_card_asked_for_by_bus_and_slot_shows_them(sim, closing):
+    board = sim.attach(10, 321, (1, 4))
+    closing(board)
+    assert "type 321 (PCI card), bus 1, slot 4, on_fault" in repr(board)
+
+
+# --- which library was loaded: the file says, not the arguments -------------
+
+
+def test_the_simulated_library_by_its_path_is_simulated(sim, lib):
+    by_path = pelmora.Library(sim.path)
+    assert by_path.simulated and by_path.dll is sim.dll
+    assert pelmora.Library(sim.path, bench=EVERY_KIND).bench == str(EVERY_KIND)
+    assert not pelmora.Library(lib.path).simulated
+
+
+def test_simulated_true_with_the_products_path_raises(sim, lib):
+    with pytest.raises(ValueError, match="libpelmora.so.1.*not the simulated one"):
+        pelmora.Library(lib.path, simulated=True)
+    with pytest.raises(ValueError, match="bench="):
+        pelmora.Library(lib.path, bench=EVERY_KIND)
+
+
+RENAMED = """
+    import json, pelmora, sys
+    sim = pelmora.Library(sys.argv[1], bench=sys.argv[2])
+    try:
+        sim.attach(0, 213, 0x300)
+        refused = None
+    except pelmora.AttachError as error:
+        refused = int(error.faults)
+    try:
+        pelmora.Library(sys.argv[3], simulated=True)
+        product = "loaded"
+    except ValueError as error:
+        product = str(error)
+    print(json.dumps([sim.simulated, sim.bench, refused, pelmora.Library(sys.argv[3]).simulated, product]))
+"""
+
+
+def test_renamed_copies_are_told_apart_and_take_a_bench(sim, lib, tmp_path):
+    # In a process of its own: a second copy of the simulated library here
+    # would serve the bench's units a second time.
+    sim_copy, product_copy = tmp_path / "libcustom.so", tmp_path / "libother.so"
+    sim_copy.write_bytes(Path(sim.path).read_bytes())
+    product_copy.write_bytes(Path(lib.path).read_bytes())
+    no_driver = BENCHES / "no_driver.toml"
+    done = subprocess.run([sys.executable, "-c", textwrap.dedent(RENAMED), str(sim_copy), str(no_driver),
+                           str(product_copy)], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    simulated, bench, refused, product_simulated, product = json.loads(done.stdout.splitlines()[-1])
+    assert (simulated, bench, refused, product_simulated) == (True, str(no_driver), 0x08, False)
+    assert "is the Pelmora library (libpelmora.so.1)" in product
 
 
 def test_an_address_off_the_bench_is_a_silent_unit(sim, closing):
@@ -201,3 +258,34 @@ def test_without_the_driver_local_boards_fail_and_units_still_work(sim):
     results, _ = run_script(ATTACH_ALL, bench=BENCHES / "no_driver.toml")
     assert results[0] == ["refused", 0x08]
     assert results[1][0] == "attached"
+
+
+# --- listing the PCI cards ---------------------------------------------------
+
+
+def test_scan_lists_the_benchs_pci_card(sim):
+    boards_before = sim.boards
+    assert sim.scan() == [pelmora.PciCard(1, 4, 321)]
+    assert sim.scan()[0].address == 1 << 16 | 4
+    assert sim.boards == boards_before
+
+
+SCAN = """
+    import json, pelmora
+    lib = pelmora.Library(simulated=True)
+    first = lib.scan()
+    board = lib.attach(3, 321, 0)        # holds the first 321 of the scan: 2:9
+    second = lib.scan()
+    only = lib.scan([321, 323])
+    words = [int(lib.faults(slot)) for slot in range(16)]
+    print(json.dumps([first, second, only, repr(board), board.raw(0), words]))
+"""
+
+
+def test_scan_finds_every_card_of_every_type_and_puts_the_placeholders_back(sim):
+    (first, second, only, held, raw, words), _ = run_script(SCAN, bench=BENCHES / "pci_cards.toml")
+    cards = [[0, 7, 320], [1, 4, 321], [2, 9, 321], [3, 1, 323]]
+    assert first == second == cards
+    assert only == [[1, 4, 321], [2, 9, 321], [3, 1, 323]]
+    assert "bus 2, slot 9 (found by scanning)" in held and raw == 0
+    assert words == [0x58] * 3 + [0] + [0x58] * 12

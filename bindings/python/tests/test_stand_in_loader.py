@@ -10,7 +10,7 @@ import pytest
 
 import pelmora
 from pelmora import _loader, _signatures
-from support import elf_header, pe_header
+from support import elf_header, elf_with_soname, pe_header, pe_with_export_name
 
 NATIVE = _loader.NATIVE_DIR
 
@@ -157,9 +157,75 @@ class TestBench:
         with pytest.raises(ValueError, match="subprocess"):
             pelmora.Library(simulated=True, bench=benches[1])
 
-    def test_bench_needs_the_simulated_library_and_an_existing_file(self, sim_system, tmp_path, benches):
-        with pytest.raises(ValueError, match="simulated=True"):
-            pelmora.Library(bench=benches[0])
+    def test_a_bench_alone_looks_for_the_simulated_library(self, sim_system, benches):
+        lib = pelmora.Library(bench=benches[0])
+        assert sim_system.loads == [("libpelmora-sim.so.1", False)]
+        assert lib.simulated and lib.bench == benches[0]
+
+    def test_a_bench_file_must_exist(self, sim_system, tmp_path):
         with pytest.raises(FileNotFoundError):
             pelmora.Library(simulated=True, bench=tmp_path / "missing.toml")
         assert sim_system.loads == []
+
+
+class TestWhichLibraryLoaded:
+    """The loaded file's own name (SONAME, a DLL's export name) tells which library it is."""
+
+    @pytest.mark.parametrize("windows, contents, simulated", [
+        (False, elf_with_soname("libpelmora-sim.so.1"), True),
+        (False, elf_with_soname("libpelmora.so.1"), False),
+        (True, pe_with_export_name(64, "PelmoraSim.dll"), True),
+        (True, pe_with_export_name(64, "Pelmora.dll"), False),
+    ])
+    def test_a_renamed_file_is_what_it_says(self, stand_in, windows, contents, simulated):
+        path = r"C:\lab\custom.dll" if windows else "/opt/lab/libcustom.so"
+        stand_in(windows=windows, bits=64, files={path: contents}, loadable={path})
+        lib = pelmora.Library(path)
+        assert lib.simulated is simulated
+        assert lib.diagnostics()["simulated"] is simulated
+
+    def test_simulated_true_with_the_product_raises(self, stand_in):
+        path = "/opt/lab/libpelmora-sim.so.1"  # named like the simulated one, linked as the product
+        stand_in(windows=False, bits=64, files={path: elf_with_soname("libpelmora.so.1")}, loadable={path})
+        with pytest.raises(ValueError, match="libpelmora.so.1.*not the simulated one that simulated=True"):
+            pelmora.Library(path, simulated=True)
+
+    def test_a_bench_with_the_product_raises(self, stand_in, tmp_path):
+        bench = tmp_path / "a.toml"
+        bench.write_text("[driver]\ninstalled = true\n")
+        path = "/opt/lab/libpelmora.so.1"
+        stand_in(windows=False, bits=64, files={path: elf_with_soname("libpelmora.so.1")}, loadable={path})
+        with pytest.raises(ValueError, match="bench="):
+            pelmora.Library(path, bench=bench)
+
+    def test_a_bench_with_an_explicit_path_to_the_simulated_library(self, stand_in, tmp_path, monkeypatch):
+        monkeypatch.delenv("PELMORA_BENCH", raising=False)
+        bench = tmp_path / "a.toml"
+        bench.write_text("[driver]\ninstalled = true\n")
+        path = "/opt/lab/libpelmora-sim.so.1"
+        system = stand_in(windows=False, bits=64, files={path: elf_with_soname("libpelmora-sim.so.1")},
+                          loadable={path})
+        lib = pelmora.Library(path, bench=bench)
+        assert system.environ_at_load == [str(bench)]
+        assert lib.simulated and lib.bench == str(bench)
+
+    def test_a_file_without_a_name_of_its_own_goes_by_its_file_name(self, stand_in):
+        path = "/opt/lab/libpelmora-sim.so"
+        stand_in(windows=False, bits=64, files={path: elf_header(64)}, loadable={path})
+        assert pelmora.Library(path).simulated
+
+
+class TestNotFound:
+    @pytest.mark.parametrize("simulated, package", [(True, "libpelmora-sim1"), (False, "libpelmora1")])
+    def test_linux_names_the_debian_package(self, stand_in, simulated, package):
+        stand_in(windows=False, bits=64)
+        with pytest.raises(pelmora.LibraryNotFound) as caught:
+            pelmora.Library(simulated=simulated)
+        assert caught.value.package == package
+        assert str(caught.value).splitlines()[-1].startswith(f"On Debian, the package {package} installs it")
+
+    def test_windows_names_no_package(self, stand_in):
+        stand_in(windows=True, bits=64)
+        with pytest.raises(pelmora.LibraryNotFound) as caught:
+            pelmora.Library(simulated=True)
+        assert caught.value.package is None and "Debian" not in str(caught.value)

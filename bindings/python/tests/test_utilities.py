@@ -20,8 +20,6 @@ from pelmora import FaultFlags, ProbeResult, StatusFlags
     (43, 9000, 32.135688),    # curve B
     (42, 0, -50.0),           # below curve A: its bottom
     (43, 32767, 119.675742658989),
-    (44, 1000, 0.0),          # no such type
-    (-1, 1000, 0.0),
 ])
 def test_convert(lib, sensor_type, raw, value):
     assert lib.convert(sensor_type, raw) == pytest.approx(value, abs=5e-7)
@@ -69,7 +67,7 @@ def test_every_probe_code_has_its_meaning():
 def test_flags_name_and_explain_their_bits():
     assert FaultFlags(0x58) == FaultFlags.OPEN | FaultFlags.ATTACH | FaultFlags.NO_BOARD
     assert FaultFlags(0x86).meaning.startswith("COMMAND:") and "NET:" in FaultFlags(0x86).meaning
-    assert "reset()" in FaultFlags.NET.advice
+    assert "reset the board" in FaultFlags.NET.advice
     assert pelmora.describe_faults(0x81).keys() == {FaultFlags.REPLY, FaultFlags.NET}
     assert StatusFlags(0x0A80) == StatusFlags.READY | StatusFlags.HI_SPEED | StatusFlags.REJECT_50HZ
     assert "takes a command byte" in StatusFlags.READY.meaning
@@ -85,3 +83,27 @@ def test_diagnostics_tell_where_from_what_bitness_and_what_is_attached(lib, unit
                                "address": lib.inet_aton(pattern_unit.address), "faults": 0, "on_fault": "raise"}]
     unit_board.close()
     assert lib.diagnostics()["boards"] == []
+
+
+def test_scan_without_the_driver_finds_nothing_and_leaves_an_empty_slot(lib):
+    free = min(set(range(16)) - {board.slot for board in lib.boards})
+    with pytest.raises(pelmora.AttachError):
+        lib.attach(free, 213, 0x300)   # no driver: the slot's placeholder carries OPEN
+    assert lib.faults(free) == pelmora.FaultFlags.OPEN
+    assert lib.scan() == []
+    assert lib.faults(free) == 0x58    # where the scan attached, the empty placeholder
+
+
+def test_scan_attaches_in_free_slots_until_an_attach_fails(fake):
+    lib, dll = fake
+    held = lib.attach(0, 213, 0x300, reset=False)
+    cards = iter([2 << 16 | 9, 1 << 16 | 4])
+    dll.behaviour["SetBoardAttr"] = lambda slot, type, address: 1 if type != 321 or slot < 3 else 0
+    dll.behaviour["GetBoardAdrs"] = lambda slot: next(cards)
+    dll.calls.clear()
+    assert lib.scan([321]) == [pelmora.PciCard(1, 4, 321), pelmora.PciCard(2, 9, 321)]
+    attaches = [a for n, a, _ in dll.calls if n == "SetBoardAttr"]
+    assert attaches == [(1, 321, 0), (2, 321, 0), (3, 321, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0)]
+    assert lib.boards == [held]
+    with pytest.raises(ValueError, match="not a PCI card"):
+        lib.scan([213])
