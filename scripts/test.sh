@@ -9,7 +9,10 @@
 #   windows     Pelmora.dll cross-built for 32-bit and 64-bit Windows and
 #               tested under Wine, and the Windows zip;
 #   python      the Python package installed in a virtual environment and its
-#               pytest suite.
+#               pytest suite;
+#   fuzz        every fuzz target under libFuzzer for a short while (clang,
+#               AddressSanitizer + UndefinedBehaviorSanitizer); the inputs
+#               that ever broke one are replayed by every other stage's tests.
 # Warnings are errors in all of them.
 #
 #   ./scripts/test.sh               every stage, in this order
@@ -18,7 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(release sanitizers threads windows python)
+all_stages=(release sanitizers threads windows python fuzz)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -120,6 +123,12 @@ stage_windows() {
 stage_python() {
   [ -f build/CMakeCache.txt ] || build_release
   ./scripts/test-python.sh build
+}
+
+stage_fuzz() {
+  # About two minutes on two cores with the build: a smoke run that keeps
+  # the targets working.  Longer campaigns: scripts/fuzz.sh -t SECONDS.
+  ./scripts/fuzz.sh -t 10
 }
 
 for stage in "${stages[@]}"; do
