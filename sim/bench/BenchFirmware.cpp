@@ -33,7 +33,9 @@ BenchFirmware::BenchFirmware(BoardFirmware& fw, const FirmwareConfig& config, Pl
             fw.SetGageCalStorage(ch, cal->second.value, cal->second.word);
         }
     }
-    for (int g = 0; g < channels / 8; ++g) {
+    // The count the board sends is the bench's degrees in tenths, rounded to
+    // the nearest tenth (23.4 is 234; 19.96 is 200, not 199).
+    for (int g = 0; g < fw.AmbientGroups(); ++g) {
         fw.SetAmbientTenths(g, static_cast<int16_t>(std::lround(config.Ambient(place.firstChannel / 8 + g) * 10.0)));
     }
     fw.SetFirmwareVersion(config.firmwareVersion);

@@ -40,7 +40,7 @@
 
 #include "sim/firmware/FirmwareCommandSet.h"
 #include "sim/firmware/FirmwareFloat.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -161,6 +161,8 @@ public:
     // Read-back.
     int16_t TypeCode() const { return typeCode; }
     int16_t ChannelCount() const { return channelCount; }
+    // Groups 0 to n - 1 answer an ambient temperature read (see FirmwareCommandSet).
+    int16_t AmbientGroups() const { return commandSet.AmbientGroups(); }
     ChannelSetup Channel(int channel) const;
     uint8_t FailMask(int group) const;
     BoardModes Modes() const;
@@ -197,7 +199,7 @@ private:
     void PushBE16(uint16_t v);
     void PushLE16(uint16_t v);
 
-    mutable Mutex mutex;
+    mutable base::Mutex mutex;
     int16_t typeCode;
     int16_t channelCount;
     int16_t groupCount;

@@ -4,10 +4,11 @@
 #include <array>
 #include <mutex>
 
+#include "sim/ionet/LoopbackBinding.h"
+
 namespace pelmora::sim {
 
 namespace {
-constexpr uint32_t Loopback = 0x7F000001;
 // Loopback delivery is immediate; this only bounds a lost request.
 constexpr uint32_t RequestArrivalUs = 50000;
 }  // namespace
@@ -18,7 +19,7 @@ bool LoopbackUnit::Open() {
     if (socket.Valid()) return true;
     if (!layer.Started()) return false;
     socket = platform::OsSocket::Open(platform::SocketKind::Udp);
-    if (socket.Bind({Loopback, 0}) != platform::BindResult::Bound) {
+    if (socket.Bind({LoopbackHost, 0}) != platform::BindResult::Bound) {
         socket.Close();
         return false;
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "src/platform/Deadline.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 #include "src/platform/OsSocket.h"
 #include "sim/platform/ServedUnit.h"
 
@@ -44,7 +44,7 @@ private:
 
     uint32_t benchAddress;
     ServedUnit& unit;
-    Mutex mutex;  // one request at a time through the unit
+    base::Mutex mutex;  // one request at a time through the unit
     platform::OsSocketLayer layer;
     platform::OsSocket socket;
     platform::Ipv4Endpoint endpoint;

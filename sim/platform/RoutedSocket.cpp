@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-namespace pelmora::sim {
+#include "sim/ionet/LoopbackBinding.h"
 
-namespace {
-constexpr uint32_t Loopback = 0x7F000001;
-}
+namespace pelmora::sim {
 
 RoutedSocket::RoutedSocket(platform::OsSocket s, LoopbackUnits& u, platform::Platform& c)
     : socket(std::move(s)), units(u), clock(c) {}
 
 platform::BindResult RoutedSocket::Bind(platform::Ipv4Endpoint local) {
-    return socket.Bind({Loopback, local.port});
+    return socket.Bind({LoopbackHost, local.port});
 }
 
 int32_t RoutedSocket::SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,

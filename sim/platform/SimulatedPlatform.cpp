@@ -2,13 +2,12 @@
 
 #include <new>
 
+#include "sim/ionet/LoopbackBinding.h"
 #include "sim/platform/BenchEchoSocket.h"
 
 namespace pelmora::sim {
 
 namespace {
-
-constexpr uint32_t Loopback = 0x7F000001;
 
 // Where the bench has no driver: every handle is refused, as when the
 // kernel driver is not installed.  The simulated library never falls back
@@ -72,7 +71,7 @@ LoopbackUnit* SimulatedPlatform::ByBenchAddress(uint32_t address) {
 }
 
 LoopbackUnit* SimulatedPlatform::ByEndpoint(platform::Ipv4Endpoint endpoint) {
-    if (endpoint.address != Loopback) return nullptr;
+    if (endpoint.address != LoopbackHost) return nullptr;
     for (const auto& unit : units) {
         if (unit->Endpoint().port == endpoint.port) return unit.get();
     }
