@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 
+#include "sim/base/SocketError.h"
 #include "sim/ionet/LoopbackBinding.h"
 
 namespace pelmora::sim {
@@ -13,13 +14,19 @@ namespace {
 constexpr uint32_t RequestArrivalUs = 50000;
 }  // namespace
 
-LoopbackUnit::LoopbackUnit(uint32_t address, ServedUnit& served) : benchAddress(address), unit(served) {}
+LoopbackUnit::LoopbackUnit(uint32_t address, ServedUnit& served, UnservedNotice& unserved)
+    : benchAddress(address), unit(served), notice(unserved) {}
 
 bool LoopbackUnit::Open() {
     if (socket.Valid()) return true;
     if (!layer.Started()) return false;
     socket = platform::OsSocket::Open(platform::SocketKind::Udp);
+    if (!socket.Valid()) {
+        notice.Say("a unit's UDP socket cannot be opened", base::LastSocketErrorText());
+        return false;
+    }
     if (socket.Bind({LoopbackHost, 0}) != platform::BindResult::Bound) {
+        notice.Say("a unit's UDP socket cannot be bound to 127.0.0.1", base::LastSocketErrorText());
         socket.Close();
         return false;
     }
@@ -32,7 +39,11 @@ int32_t LoopbackUnit::Exchange(platform::OsSocket& board, std::span<const uint8_
     std::lock_guard lock(mutex);
     if (!Open()) return static_cast<int32_t>(request.size());  // a unit that cannot listen is silent
     const int32_t sent = board.SendWithin(request, endpoint, deadline);
-    if (sent < 0) return sent;
+    if (sent < 0) {
+        // Loopback that is down still binds, but refuses every datagram.
+        notice.Say("a request cannot be sent to a unit over 127.0.0.1", base::LastSocketErrorText());
+        return sent;
+    }
     std::array<uint8_t, 1500> datagram{};
     platform::Ipv4Endpoint from;
     if (!socket.WaitReadable(RequestArrivalUs)) return sent;

@@ -35,7 +35,9 @@ void SimulatedPlatform::UseBench(SimDriver& benchDriver, UnitDirectory& director
     UseDriver(&benchDriver);
     units.clear();
     for (uint32_t address : unitAddresses) {
-        if (ServedUnit* unit = directory.UnitAt(address)) units.push_back(std::make_unique<LoopbackUnit>(address, *unit));
+        if (ServedUnit* unit = directory.UnitAt(address)) {
+            units.push_back(std::make_unique<LoopbackUnit>(address, *unit, unserved));
+        }
     }
 }
 
@@ -60,7 +62,8 @@ std::unique_ptr<platform::DatagramSocket> SimulatedPlatform::OpenSocket(platform
     }
     platform::OsSocket s = platform::OsSocket::Open(platform::SocketKind::Udp);
     if (!s.Valid()) return nullptr;
-    return std::unique_ptr<platform::DatagramSocket>(new (std::nothrow) RoutedSocket(std::move(s), *this, *this));
+    return std::unique_ptr<platform::DatagramSocket>(
+        new (std::nothrow) RoutedSocket(std::move(s), *this, *this, unserved));
 }
 
 LoopbackUnit* SimulatedPlatform::ByBenchAddress(uint32_t address) {
