@@ -23,13 +23,6 @@
 
 namespace pelmora::sim {
 
-// What became of one datagram sent to a bench address.
-struct UnitAnswer {
-    bool known = false;                         // a unit of the bench has the address
-    std::optional<std::vector<uint8_t>> reply;  // none: nothing goes back
-    uint32_t delayMs = 0;                       // how long before the reply goes
-};
-
 class BenchUnit {
 public:
     BenchUnit(const UnitConfig& config, const BenchClock& clock);

@@ -49,13 +49,12 @@ int32_t LoopbackUnit::Exchange(platform::OsSocket& board, std::span<const uint8_
     if (!socket.WaitReadable(RequestArrivalUs)) return sent;
     const int32_t n = socket.ReceiveFrom(datagram, &from);
     if (n < 0) return sent;
-    ReplyFate fate;
-    auto reply = unit.Answer(std::span<const uint8_t>(datagram).first(static_cast<std::size_t>(n)), fate);
-    if (!reply || fate.dropped) return sent;
-    if (fate.delayMs == 0) {
-        socket.SendTo(*reply, from);
+    UnitAnswer answer = unit.Answer(std::span<const uint8_t>(datagram).first(static_cast<std::size_t>(n)));
+    if (!answer.reply) return sent;
+    if (answer.delayMs == 0) {
+        socket.SendTo(*answer.reply, from);
     } else {
-        held.push_back({nowMs + fate.delayMs, std::move(*reply), from});
+        held.push_back({nowMs + answer.delayMs, std::move(*answer.reply), from});
     }
     return sent;
 }

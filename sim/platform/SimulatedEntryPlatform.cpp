@@ -87,11 +87,9 @@ public:
     ServedBenchUnit(Bench& b, uint32_t a, BenchLog* l, std::string n)
         : bench(b), address(a), log(l), name(std::move(n)) {}
 
-    std::optional<std::vector<uint8_t>> Answer(std::span<const uint8_t> request, ReplyFate& fate) override {
+    UnitAnswer Answer(std::span<const uint8_t> request) override {
         if (log != nullptr) log->Write(bench.Seconds(), name, request);
-        UnitAnswer answer = bench.Serve(address, request);
-        fate.delayMs = answer.delayMs;
-        return std::move(answer.reply);
+        return bench.Serve(address, request);
     }
 
 private:
