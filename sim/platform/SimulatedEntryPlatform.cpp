@@ -165,8 +165,10 @@ private:
             BenchBoard& board = bench->Board(i);
             const std::string name = "board " + std::to_string(i + 1) + " (" + std::to_string(board.Config().type) +
                                      " at " + HexAddress(board.AttachAddress()) + ")";
-            board.Firmware().SetCommandWatcher([this, name](std::span<const uint8_t> command) {
-                log->Write(bench->Seconds(), name, command);
+            board.Firmware().Update([&](BoardSettings& s) {
+                s.commandWatcher = [this, name](std::span<const uint8_t> command) {
+                    log->Write(bench->Seconds(), name, command);
+                };
             });
         }
     }

@@ -12,7 +12,7 @@ namespace {
 
 TEST_F(SimulatedPlatformBench, LostAndHeldRepliesCostTriesAsOnTheNetwork) {
     ASSERT_EQ(SetBoardAttr(0, 430, FarAway), 1);
-    Unit().bus.Module(0).SetFirmwareVersion(0x0456);
+    Unit().bus.Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0456; });
     Unit().actions = {{sim::UnitAction::Reply::Drop}};  // the first reply is lost
     EXPECT_EQ(GetFWVersion(0), 0x0456);
     EXPECT_EQ(Unit().requests, 2);
