@@ -1,5 +1,6 @@
 #include "sim/bench/BenchBoardKinds.h"
 
+#include "sim/firmware/FirmwareCommandSet.h"
 #include "sim/firmware/FirmwareTables.h"
 
 namespace pelmora::sim {
@@ -47,6 +48,14 @@ int ChannelsOfType(int16_t type) {
 int ModulesOfType(int16_t type) {
     const FirmwareModel* model = FindFirmwareModel(type);
     return model != nullptr ? model->moduleCount : 1;
+}
+
+int AmbientGroupsOfType(int16_t type) {
+    const FirmwareModel* model = FindFirmwareModel(type);
+    if (model == nullptr) return 0;
+    // Each module is a processor of its own with its share of the channels.
+    const auto perModule = static_cast<int16_t>(model->channelCount / model->moduleCount);
+    return FirmwareCommandSet(*model, perModule).AmbientGroups() * model->moduleCount;
 }
 
 }  // namespace pelmora::sim

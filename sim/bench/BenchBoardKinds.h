@@ -21,5 +21,9 @@ const char* KindName(BenchKind kind);
 int ChannelsOfType(int16_t type);
 // Board modules of a type: 2 on a 431, 1 elsewhere.
 int ModulesOfType(int16_t type);
+// Groups of eight channels whose ambient temperature can be read, counted
+// from group 0 over all modules: every group but groups 2 and 3 of type
+// 211, whose command bytes are that board's standby commands.
+int AmbientGroupsOfType(int16_t type);
 
 }  // namespace pelmora::sim

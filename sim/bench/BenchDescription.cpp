@@ -31,7 +31,7 @@ void DescribeFirmware(const FirmwareConfig& fw, int16_t type, bool unit, std::ve
     const int channels = ChannelsOfType(type);
     std::string identity = "  firmware " + Hex(static_cast<uint16_t>(fw.firmwareVersion), 4) + ", product " +
                            std::to_string(fw.productId.value_or(type)) + ", ambient";
-    for (int g = 0; g < channels / 8; ++g) identity += (g == 0 ? " " : ", ") + Num(fw.Ambient(g));
+    for (int g = 0; g < AmbientGroupsOfType(type); ++g) identity += (g == 0 ? " " : ", ") + Num(fw.Ambient(g));
     out.push_back(identity);
     int listed = 0;
     for (const auto& [channel, signal] : fw.channels) {

@@ -20,46 +20,53 @@ BenchFirmware::BenchFirmware(BoardFirmware& fw, const FirmwareConfig& config, Pl
     : firmware(fw), clock(benchClock), datagrams(place.datagrams) {
     const int channels = fw.ChannelCount();
     samplers.resize(static_cast<std::size_t>(channels));
-    bool moving = false;
-    for (int ch = 0; ch < channels; ++ch) {
-        const SignalConfig& signal = config.Signal(place.firstChannel + ch);
-        if (signal.kind == SignalConfig::Kind::Raw) {
-            fw.SetRawCount(ch, signal.raw);
-        } else {
-            samplers[static_cast<std::size_t>(ch)] = std::make_unique<SignalSampler>(signal);
-            moving = true;
-        }
-        if (const auto cal = config.gageCal.find(place.firstChannel + ch); cal != config.gageCal.end()) {
-            fw.SetGageCalStorage(ch, cal->second.value, cal->second.word);
-        }
-    }
-    for (int g = 0; g < channels / 8; ++g) {
-        fw.SetAmbientTenths(g, static_cast<int16_t>(std::lround(config.Ambient(place.firstChannel / 8 + g) * 10.0)));
-    }
-    fw.SetFirmwareVersion(config.firmwareVersion);
-    if (config.productId) fw.SetProductId(*config.productId);
-    fw.SetGageCalWritable(config.gageCalWritable);
-    if (config.calibrate) fw.SetCalibrateAnswer(config.calibrate->word, config.calibrate->value);
-    for (const auto& [function, reply] : config.diagnostics) fw.SetDiagnosticReply(static_cast<uint8_t>(function), reply);
-    fw.SetStatusBit5(config.statusBit5);
-    fw.SetStatusLowBits(config.statusLowBits);
-    fw.SetReadyDelay(config.readyDelay);
-    fw.SetReplyDelay(config.replyDelay);
-    fw.SetResetDuration(config.resetDuration);
-
     for (const FaultConfig& f : config.faults) {
         if (ProcessorFault(f.kind) == FirmwareFault::None) continue;
         if (f.module && place.module && *f.module != *place.module) continue;
         faults.emplace_back(f);
         faultsFollowTime = faultsFollowTime || faults.back().FollowsTime();
     }
-    if (moving) fw.SetCountSource([this](int first, std::span<int16_t> counts) { Sample(first, counts); });
-    if (!faults.empty()) fw.SetFaultSchedule([this](int64_t completed) { return FaultNow(completed); });
+    fw.Update([&](BoardSettings& s) {
+        bool moving = false;
+        for (int ch = 0; ch < channels; ++ch) {
+            const SignalConfig& signal = config.Signal(place.firstChannel + ch);
+            if (signal.kind == SignalConfig::Kind::Raw) {
+                s.RawCount(ch) = signal.raw;
+            } else {
+                samplers[static_cast<std::size_t>(ch)] = std::make_unique<SignalSampler>(signal);
+                moving = true;
+            }
+            if (const auto cal = config.gageCal.find(place.firstChannel + ch); cal != config.gageCal.end()) {
+                s.StoreGageCal(ch, cal->second.value, cal->second.word);
+            }
+        }
+        // The count the board sends is the bench's degrees in tenths, rounded
+        // to the nearest tenth (23.4 is 234; 19.96 is 200, not 199).
+        for (int g = 0; g < fw.AmbientGroups(); ++g) {
+            s.AmbientTenths(g) = static_cast<int16_t>(std::lround(config.Ambient(place.firstChannel / 8 + g) * 10.0));
+        }
+        s.firmwareVersion = config.firmwareVersion;
+        if (config.productId) s.productId = *config.productId;
+        s.gageCalWritable = config.gageCalWritable;
+        if (config.calibrate) s.calibrateAnswer = CalibrateAnswer{config.calibrate->word, config.calibrate->value};
+        for (const auto& [function, bytes] : config.diagnostics) {
+            s.DiagnosticReply(static_cast<uint8_t>(function)) = bytes;
+        }
+        s.statusBit5 = config.statusBit5;
+        s.statusLowBits = config.statusLowBits;
+        s.readyDelay = config.readyDelay;
+        s.replyDelay = config.replyDelay;
+        s.resetDuration = config.resetDuration;
+        if (moving) s.countSource = [this](int first, std::span<int16_t> counts) { Sample(first, counts); };
+        if (!faults.empty()) s.faultSchedule = [this](int64_t completed) { return FaultNow(completed); };
+    });
 }
 
 BenchFirmware::~BenchFirmware() {
-    firmware.SetCountSource({});
-    firmware.SetFaultSchedule({});
+    firmware.Update([](BoardSettings& s) {
+        s.countSource = nullptr;
+        s.faultSchedule = nullptr;
+    });
 }
 
 void BenchFirmware::Sample(int first, std::span<int16_t> counts) {

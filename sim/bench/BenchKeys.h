@@ -18,6 +18,7 @@ struct EntryShape {
     BenchKind kind = BenchKind::Port;
     int channels = 0;
     int groups = 0;
+    int ambientGroups = 0;  // groups whose temperature can be read (see AmbientGroupsOfType)
     int modules = 1;
 };
 

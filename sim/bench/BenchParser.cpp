@@ -13,6 +13,7 @@
 #include "sim/bench/BenchKeys.h"
 #include "sim/bench/IoRangePlan.h"
 #include "sim/bench/Ipv4Text.h"
+#include "sim/toml/TomlText.h"
 
 namespace pelmora::sim {
 
@@ -104,7 +105,7 @@ private:
             return std::nullopt;
         }
         const int channels = ChannelsOfType(code);
-        return EntryShape{code, *kind, channels, channels / 8, ModulesOfType(code)};
+        return EntryShape{code, *kind, channels, channels / 8, AmbientGroupsOfType(code), ModulesOfType(code)};
     }
 
     void ReadBoard(const toml::table& table) {
@@ -248,6 +249,12 @@ BenchParse Refused(const Problems& problems) { return BenchParse{std::nullopt, p
 BenchParse ParseBenchText(std::string_view text, std::string_view name) noexcept {
     try {
         Problems problems{std::string(name)};
+        // The text is looked at before toml++ is: it must not be handed
+        // characters it cannot take.
+        if (const auto problem = FindTomlTextProblem(text)) {
+            problems.At(SourcePlace{problem->line, problem->column}, problem->message);
+            return Refused(problems);
+        }
         toml::table document;
         try {
             document = toml::parse(text, name);

@@ -57,16 +57,7 @@ UnitAction BenchUnit::Decide() {
 
 UnitAnswer BenchUnit::Serve(std::span<const uint8_t> request) {
     std::lock_guard lock(mutex);
-    const UnitAction action = Decide();
-    if (action.restart) {
-        modules.PowerCycle();
-        processor.Restart();
-    }
-    UnitAnswer answer{true, std::nullopt, action.delayMs};
-    if (action.reply == UnitAction::Reply::Silent) return answer;
-    std::optional<std::vector<uint8_t>> reply = processor.Run(request);
-    if (action.reply == UnitAction::Reply::Answer) answer.reply = std::move(reply);
-    return answer;
+    return RunAsDecided(Decide(), modules, processor, request);
 }
 
 }  // namespace pelmora::sim

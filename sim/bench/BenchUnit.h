@@ -19,16 +19,9 @@
 #include "sim/ionet/ModuleBus.h"
 #include "sim/ionet/UnitAction.h"
 #include "sim/ionet/UnitProcessor.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
 namespace pelmora::sim {
-
-// What became of one datagram sent to a bench address.
-struct UnitAnswer {
-    bool known = false;                         // a unit of the bench has the address
-    std::optional<std::vector<uint8_t>> reply;  // none: nothing goes back
-    uint32_t delayMs = 0;                       // how long before the reply goes
-};
 
 class BenchUnit {
 public:
@@ -45,7 +38,7 @@ public:
     // Lock() while using them as Serve does.
     ModuleBus& Modules() { return modules; }
     UnitProcessor& Processor() { return processor; }
-    std::unique_lock<Mutex> Lock() { return std::unique_lock(mutex); }
+    std::unique_lock<base::Mutex> Lock() { return std::unique_lock(mutex); }
 
     // Counts a datagram received and decides what the unit does with it;
     // a restart is only reported (whoever runs the requests applies it).
@@ -61,7 +54,7 @@ private:
 
     UnitConfig config;
     const BenchClock& clock;
-    Mutex mutex;
+    base::Mutex mutex;
     ModuleBus modules;
     UnitProcessor processor;
     // The datagram being handled: its number, counted from 0 (so

@@ -30,7 +30,8 @@ FirmwareConfig DemoFirmware(int16_t type) {
     FirmwareConfig fw;
     fw.firmwareVersion = DemoFirmwareVersion;
     const int channels = ChannelsOfType(type);
-    for (int g = 0; g < channels / 8; ++g) fw.ambient.push_back(21.5 + g);
+    // One degree more in each group whose temperature can be read.
+    for (int g = 0; g < AmbientGroupsOfType(type); ++g) fw.ambient.push_back(21.5 + g);
     for (int ch = 0; ch < channels; ++ch) {
         SignalConfig s;
         s.raw = DemoPatternCount(type, ch);

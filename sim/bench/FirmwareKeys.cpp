@@ -60,9 +60,18 @@ void ReadAmbient(TomlEntry& entry, const EntryShape& shape, FirmwareConfig& fw) 
                                         TypeName(*node));
         return;
     }
-    if (values->size() != static_cast<std::size_t>(shape.groups)) {
-        problems.At(PlaceOf(*node), "'ambient' needs one value per group of eight channels (" +
-                                        std::to_string(shape.groups) + " on type " + std::to_string(shape.type) +
+    if (values->size() != static_cast<std::size_t>(shape.ambientGroups)) {
+        std::string count = std::to_string(shape.ambientGroups) + " on type " + std::to_string(shape.type);
+        if (shape.ambientGroups < shape.groups) {
+            // Type 211: the bytes of its last groups' reads are other commands.
+            std::string unread;
+            for (int g = shape.ambientGroups; g < shape.groups; ++g) {
+                unread += (g == shape.ambientGroups ? "" : g + 1 == shape.groups ? " and " : ", ") + std::to_string(g);
+            }
+            count += ", whose groups " + unread +
+                     " cannot be read: their command bytes are the board's standby commands";
+        }
+        problems.At(PlaceOf(*node), "'ambient' needs one value per group of eight channels (" + count +
                                         "), not " + std::to_string(values->size()));
         return;
     }

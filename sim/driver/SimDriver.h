@@ -25,7 +25,7 @@
 #include "sim/firmware/BoardFirmware.h"
 #include "sim/pci/SimPciCard.h"
 #include "src/platform/DriverDevice.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -107,7 +107,7 @@ private:
     // `handle`, or an empty span when there is none or it is too short.
     std::span<uint8_t> AnnouncedBuffer(uint64_t handle, uint32_t address, std::size_t length) const;
 
-    mutable Mutex mutex;
+    mutable base::Mutex mutex;
     std::vector<std::unique_ptr<SimIoDevice>> ownedDevices;
     std::vector<SimIoDevice*> devices;
     std::vector<SimPciCard*> cards;

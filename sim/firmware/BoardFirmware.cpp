@@ -43,8 +43,8 @@ BoardFirmware::BoardFirmware(int16_t type, int16_t channels)
       channelCount(ClampChannels(channels)),
       groupCount(static_cast<int16_t>(channelCount >> 3)),
       defaultSensorCode((*ModelOf(type).sensorCodes)[PowerOnSensorType]),
-      commandSet(ModelOf(type), channelCount),
-      productId(type) {
+      commandSet(ModelOf(type), channelCount) {
+    settings.productId = type;
     PowerOnState();
 }
 
@@ -61,7 +61,7 @@ uint8_t BoardFirmware::ReadStatus() {
     FollowSchedule();
     ++counters.statusReads;
     if (Absent()) return AbsentValue();
-    auto status = static_cast<uint8_t>((statusBit5 ? Bit5 : 0) | (statusLowBits & LowStatusBits));
+    auto status = static_cast<uint8_t>((settings.statusBit5 ? Bit5 : 0) | (settings.statusLowBits & LowStatusBits));
     if (resetRemaining > 0) {
         Consume(resetRemaining);
         return static_cast<uint8_t>(status | ResetBusyBit);
@@ -97,7 +97,7 @@ void BoardFirmware::WriteData(uint8_t value) {
         return;
     }
     Accept(value);
-    readyHold = readyDelay;
+    readyHold = settings.readyDelay;
 }
 
 void BoardFirmware::WriteControl(uint8_t) {
@@ -110,7 +110,7 @@ void BoardFirmware::WriteControl(uint8_t) {
     readyHold = 0;
     replyHold = 0;
     PowerOnState();
-    resetRemaining = Fault() == FirmwareFault::ResetNeverClears ? Forever : resetDuration;
+    resetRemaining = Fault() == FirmwareFault::ResetNeverClears ? Forever : settings.resetDuration;
 }
 
 void BoardFirmware::RunCommand(std::span<const uint8_t> bytes) {
@@ -130,7 +130,7 @@ void BoardFirmware::RunCommand(std::span<const uint8_t> bytes) {
         ++counters.incompleteCommands;
         partial.clear();
     }
-    readyHold = readyDelay;
+    readyHold = settings.readyDelay;
 }
 
 uint8_t BoardFirmware::ReplyByte(std::size_t index) {
@@ -186,83 +186,16 @@ void BoardFirmware::PowerOnState() {
     lastDiagnostic = DiagnosticRequest{};
 }
 
-// Bench settings.  Numbers outside the board's channels or groups are ignored.
-void BoardFirmware::SetRawCount(int channel, int16_t count) {
-    std::lock_guard lock(mutex);
-    if (channel >= 0 && channel < channelCount) rawCounts[static_cast<std::size_t>(channel)] = count;
-}
-
-void BoardFirmware::SetAmbientTenths(int group, int16_t tenths) {
-    std::lock_guard lock(mutex);
-    if (group >= 0 && group < groupCount) ambientTenths[static_cast<std::size_t>(group)] = tenths;
-}
-
-void BoardFirmware::SetFirmwareVersion(int16_t version) {
-    std::lock_guard lock(mutex);
-    firmwareVersion = version;
-}
-
-void BoardFirmware::SetProductId(int16_t id) {
-    std::lock_guard lock(mutex);
-    productId = id;
-}
-
-void BoardFirmware::SetStatusBit5(bool on) {
-    std::lock_guard lock(mutex);
-    statusBit5 = on;
-}
-
-void BoardFirmware::SetStatusLowBits(uint8_t bits) {
-    std::lock_guard lock(mutex);
-    statusLowBits = static_cast<uint8_t>(bits & LowStatusBits);
-}
-
-void BoardFirmware::SetGageCalStorage(int channel, double value, int16_t word) {
-    std::lock_guard lock(mutex);
-    if (channel < 0 || channel >= channelCount) return;
-    gageCal[static_cast<std::size_t>(channel)] = GageCal{ToFirmwareFloat(value), static_cast<uint16_t>(word)};
-}
-
-void BoardFirmware::SetGageCalWritable(bool writable) {
-    std::lock_guard lock(mutex);
-    gageCalWritable = writable;
-}
-
-void BoardFirmware::SetCalibrateAnswer(int16_t word, double value) {
-    std::lock_guard lock(mutex);
-    calibrateAnswer = std::pair{word, value};
-}
-
-void BoardFirmware::SetDiagnosticReply(uint8_t function, std::vector<uint8_t> bytes) {
-    std::lock_guard lock(mutex);
-    diagnosticReplies[function] = std::move(bytes);
-}
-
-void BoardFirmware::InjectFault(FirmwareFault f) {
-    std::lock_guard lock(mutex);
-    fault = f;
+void BoardFirmware::Updated() {
+    // A schedule given, changed or taken away is asked afresh.
+    scheduled = FirmwareFault::None;
+    FollowSchedule();
     HoldResetIfNeverClears();
 }
 
-void BoardFirmware::SetCountSource(CountSource source) {
-    std::lock_guard lock(mutex);
-    countSource = std::move(source);
-}
-
-void BoardFirmware::SetCommandWatcher(CommandWatcher w) {
-    std::lock_guard lock(mutex);
-    watcher = std::move(w);
-}
-
-void BoardFirmware::SetFaultSchedule(FaultSchedule faults) {
-    std::lock_guard lock(mutex);
-    schedule = std::move(faults);
-    scheduled = FirmwareFault::None;
-}
-
 void BoardFirmware::FollowSchedule() {
-    if (!schedule) return;
-    const FirmwareFault now = schedule(Completed());
+    if (!settings.faultSchedule) return;
+    const FirmwareFault now = settings.faultSchedule(Completed());
     if (now == scheduled) return;
     scheduled = now;
     HoldResetIfNeverClears();
@@ -277,23 +210,8 @@ void BoardFirmware::HoldResetIfNeverClears() {
 
 void BoardFirmware::Sample(int firstChannel, std::span<int16_t> counts) {
     const auto first = static_cast<std::size_t>(firstChannel);
-    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = rawCounts[first + i];
-    if (countSource) countSource(firstChannel, counts);
-}
-
-void BoardFirmware::SetReadyDelay(uint32_t statusReads) {
-    std::lock_guard lock(mutex);
-    readyDelay = statusReads;
-}
-
-void BoardFirmware::SetReplyDelay(uint32_t statusReads) {
-    std::lock_guard lock(mutex);
-    replyDelay = statusReads;
-}
-
-void BoardFirmware::SetResetDuration(uint32_t statusReads) {
-    std::lock_guard lock(mutex);
-    resetDuration = statusReads;
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = settings.rawCounts[first + i];
+    if (settings.countSource) settings.countSource(firstChannel, counts);
 }
 
 // Read-back.
@@ -319,7 +237,7 @@ void BoardFirmware::GageCalStorage(int channel, double& value, int16_t& word) co
     value = 0.0;
     word = 0;
     if (channel < 0 || channel >= channelCount) return;
-    const GageCal& cal = gageCal[static_cast<std::size_t>(channel)];
+    const GageCalRecord& cal = settings.gageCal[static_cast<std::size_t>(channel)];
     value = FirmwareFloatValue(cal.value);
     word = static_cast<int16_t>(cal.word);
 }

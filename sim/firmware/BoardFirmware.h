@@ -38,21 +38,12 @@
 #include <span>
 #include <vector>
 
+#include "sim/firmware/BoardSettings.h"
 #include "sim/firmware/FirmwareCommandSet.h"
 #include "sim/firmware/FirmwareFloat.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
 namespace pelmora::sim {
-
-enum class FirmwareFault : uint8_t {
-    None,
-    NoBoard,           // nothing answers: every read gives 0xFF, writes are lost
-    StuckLow,          // every read gives 0x00, writes are lost
-    SlowReady,         // the ready bit does not come back within any wait
-    SlowReply,         // replies are made but the reply bit does not come within any wait
-    ResetNeverClears,  // a reset stays in progress
-    ResetIgnored,      // a control write is lost: no reset, no busy bit
-};
 
 // What the board was last told for one channel (power-on values after a reset).
 struct ChannelSetup {
@@ -99,7 +90,6 @@ struct FirmwareCounters {
 class BoardFirmware {
 public:
     static constexpr uint32_t Forever = std::numeric_limits<uint32_t>::max();
-    static constexpr uint32_t DefaultResetDuration = 2;  // status reads that show the reset
 
     // `typeCode` must be a board type of the firmware tables; `channelCount` (if given)
     // overrides the type's count, e.g. 8 for one module of a 431 unit.
@@ -123,44 +113,22 @@ public:
     // there answers nothing.
     std::vector<uint8_t> Execute(std::span<const uint8_t> bytes);
 
-    // Bench settings.
-    void SetRawCount(int channel, int16_t count);
-    void SetAmbientTenths(int group, int16_t tenthsOfDegree);
-    void SetFirmwareVersion(int16_t version);
-    void SetProductId(int16_t id);
-    void SetStatusBit5(bool on);
-    void SetStatusLowBits(uint8_t bits);  // 0x0F: only a PCI card shows them
-    void SetGageCalStorage(int channel, double value, int16_t word);
-    void SetGageCalWritable(bool writable);  // false: gage calibration writes do not stick
-    // Fixed answers of Calibrate; without them the board echoes the count.
-    void SetCalibrateAnswer(int16_t word, double value);
-    // Reply bytes of an extended-command function other than 04, 05, 08.
-    void SetDiagnosticReply(uint8_t function, std::vector<uint8_t> reply);
-    void InjectFault(FirmwareFault fault);
-    void SetReadyDelay(uint32_t statusReads);  // after each command byte / mailbox command
-    void SetReplyDelay(uint32_t statusReads);  // after each reply made
-    void SetResetDuration(uint32_t statusReads);
-
-    // Raw counts sampled at each reading: called with the first channel a
-    // read command covers and its counts as set by SetRawCount, which the
-    // source may replace.  Called under the board's lock: it must not call
-    // back into the board.  An empty function takes the source away.
-    using CountSource = std::function<void(int firstChannel, std::span<int16_t> counts)>;
-    void SetCountSource(CountSource source);
-    // The fault in force, asked before every access with the number of
-    // commands the board has completed (see CommandsCompleted); None leaves
-    // the fault given by InjectFault.  Called under the board's lock.
-    using FaultSchedule = std::function<FirmwareFault(int64_t commandsCompleted)>;
-    void SetFaultSchedule(FaultSchedule schedule);
-    // Called with every whole command the board receives, as it receives it
-    // (the simulated library's bench log).  Called with the board's lock
-    // held: it must not call back into the board.
-    using CommandWatcher = std::function<void(std::span<const uint8_t> command)>;
-    void SetCommandWatcher(CommandWatcher watcher);
+    // Bench settings: `change` runs on them under the board's lock, so
+    // that a bench can set several at once while the board serves.  It
+    // must not call back into the board.  A fault set here takes effect at
+    // once (a reset under way that must never clear stays under way).
+    template <class Change>
+    void Update(Change&& change) {
+        std::lock_guard lock(mutex);
+        change(settings);
+        Updated();
+    }
 
     // Read-back.
     int16_t TypeCode() const { return typeCode; }
     int16_t ChannelCount() const { return channelCount; }
+    // Groups 0 to n - 1 answer an ambient temperature read (see FirmwareCommandSet).
+    int16_t AmbientGroups() const { return commandSet.AmbientGroups(); }
     ChannelSetup Channel(int channel) const;
     uint8_t FailMask(int group) const;
     BoardModes Modes() const;
@@ -176,12 +144,8 @@ public:
     void ClearLog();
 
 private:
-    struct GageCal {
-        FirmwareFloatBytes value{};
-        uint16_t word = 0;
-    };
-
-    FirmwareFault Fault() const { return scheduled != FirmwareFault::None ? scheduled : fault; }
+    FirmwareFault Fault() const { return scheduled != FirmwareFault::None ? scheduled : settings.fault; }
+    void Updated();
     bool Absent() const { return Fault() == FirmwareFault::NoBoard || Fault() == FirmwareFault::StuckLow; }
     uint8_t AbsentValue() const { return Fault() == FirmwareFault::NoBoard ? 0xFF : 0x00; }
     // Asks the fault schedule (if any) which fault is in force now.
@@ -197,7 +161,7 @@ private:
     void PushBE16(uint16_t v);
     void PushLE16(uint16_t v);
 
-    mutable Mutex mutex;
+    mutable base::Mutex mutex;
     int16_t typeCode;
     int16_t channelCount;
     int16_t groupCount;
@@ -210,26 +174,9 @@ private:
     uint32_t replyHold = 0;
     uint32_t resetRemaining = 0;
 
-    FirmwareFault fault = FirmwareFault::None;
     FirmwareFault scheduled = FirmwareFault::None;
-    FaultSchedule schedule;
-    CountSource countSource;
-    CommandWatcher watcher;
     int64_t commandsReceived = 0;
-    uint32_t readyDelay = 0;
-    uint32_t replyDelay = 0;
-    uint32_t resetDuration = DefaultResetDuration;
-
-    std::array<int16_t, MaxFirmwareChannels> rawCounts{};
-    std::array<int16_t, MaxFirmwareGroups> ambientTenths{};
-    int16_t firmwareVersion = 0x0100;
-    int16_t productId;
-    bool statusBit5 = false;
-    uint8_t statusLowBits = 0;
-    std::array<GageCal, MaxFirmwareChannels> gageCal{};
-    bool gageCalWritable = true;
-    std::optional<std::pair<int16_t, double>> calibrateAnswer;
-    std::array<std::vector<uint8_t>, 256> diagnosticReplies{};
+    BoardSettings settings;
 
     std::array<ChannelSetup, MaxFirmwareChannels> setup{};
     std::array<uint8_t, MaxFirmwareGroups> failMasks{};

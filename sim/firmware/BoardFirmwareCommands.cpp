@@ -43,7 +43,7 @@ void BoardFirmware::PushLE16(uint16_t v) {
 
 void BoardFirmware::Interpret(std::span<const uint8_t> command) {
     log.emplace_back(command.begin(), command.end());
-    if (watcher) watcher(command);
+    if (settings.commandWatcher) settings.commandWatcher(command);
     ++commandsReceived;
     const DecodedOpcode op = *commandSet.Decode(command[0]);
     const std::size_t n = op.number;
@@ -64,7 +64,7 @@ void BoardFirmware::Interpret(std::span<const uint8_t> command) {
             break;
         }
         case FirmwareCommand::AmbientTemp:
-            PushBE16(static_cast<uint16_t>(ambientTenths[n]));
+            PushBE16(static_cast<uint16_t>(settings.ambientTenths[n]));
             break;
         case FirmwareCommand::SetSensorType:
             ch.sensorCode = command[1];
@@ -104,39 +104,40 @@ void BoardFirmware::Interpret(std::span<const uint8_t> command) {
             modes.lowPower = false;
             break;
         case FirmwareCommand::GetGageCal: {
-            const GageCal& cal = gageCal[n];
+            const GageCalRecord& cal = settings.gageCal[n];
             reply.insert(reply.end(), cal.value.begin(), cal.value.end());
             PushLE16(cal.word);
             break;
         }
         case FirmwareCommand::SetGageCal:
-            if (gageCalWritable) gageCal[n] = GageCal{FloatAt(command, 1), LE16At(command, 5)};
+            if (settings.gageCalWritable) settings.gageCal[n] = GageCalRecord{FloatAt(command, 1), LE16At(command, 5)};
             break;
         case FirmwareCommand::Calibrate: {
             lastCalibrate = CalibrateRequest{static_cast<int>(n), command[1], static_cast<int16_t>(BE16At(command, 2))};
+            const std::optional<CalibrateAnswer>& fixed = settings.calibrateAnswer;
             if (command[1] == CalibrateWordMode) {
-                PushLE16(static_cast<uint16_t>(calibrateAnswer ? calibrateAnswer->first : lastCalibrate.count));
+                PushLE16(static_cast<uint16_t>(fixed ? fixed->word : lastCalibrate.count));
             } else {
-                const FirmwareFloatBytes f = ToFirmwareFloat(calibrateAnswer ? calibrateAnswer->second : lastCalibrate.count);
+                const FirmwareFloatBytes f = ToFirmwareFloat(fixed ? fixed->value : lastCalibrate.count);
                 reply.insert(reply.end(), f.begin(), f.end());
             }
             break;
         }
         case FirmwareCommand::Extended:
             switch (command[1]) {
-                case ProductIdFunction: PushBE16(static_cast<uint16_t>(productId)); break;
-                case FirmwareVersionFunction: PushBE16(static_cast<uint16_t>(firmwareVersion)); break;
+                case ProductIdFunction: PushBE16(static_cast<uint16_t>(settings.productId)); break;
+                case FirmwareVersionFunction: PushBE16(static_cast<uint16_t>(settings.firmwareVersion)); break;
                 case HiSpeedFunction: modes.hiSpeed = true; break;
                 default: {
                     lastDiagnostic = DiagnosticRequest{static_cast<int>(n), command[1], command[2]};
-                    const std::vector<uint8_t>& bytes = diagnosticReplies[command[1]];
+                    const std::vector<uint8_t>& bytes = settings.diagnosticReplies[command[1]];
                     reply.insert(reply.end(), bytes.begin(), bytes.end());
                     break;
                 }
             }
             break;
     }
-    if (reply.size() > replyBefore) replyHold = replyDelay;
+    if (reply.size() > replyBefore) replyHold = settings.replyDelay;
 }
 
 }  // namespace pelmora::sim

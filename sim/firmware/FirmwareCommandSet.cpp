@@ -83,6 +83,18 @@ std::optional<DecodedOpcode> FirmwareCommandSet::Decode(uint8_t first) const {
     return std::nullopt;
 }
 
+int16_t FirmwareCommandSet::AmbientGroups() const {
+    const int16_t op = opcodes[IndexOf(AmbientTemp)];
+    if (op == NotObeyed) return 0;
+    int16_t readable = 0;
+    while (readable < groups) {
+        const std::optional<DecodedOpcode> d = Decode(static_cast<uint8_t>(op | readable));
+        if (!d || d->command != AmbientTemp || d->number != readable) break;
+        ++readable;
+    }
+    return readable;
+}
+
 bool FirmwareCommandSet::CarriesParameters(uint8_t sensorCode) const {
     return alternate && sensorCode != NoSensorCode && (sensorCode == gainCode || sensorCode == coefficientCode);
 }

@@ -36,6 +36,11 @@ public:
     // byte must decode).  May grow as more bytes arrive.
     std::size_t Length(std::span<const uint8_t> soFar) const;
 
+    // The groups whose ambient temperature can be asked, from group 0: on
+    // type 211 (four groups, ambient at 0x60) the bytes of groups 2 and 3
+    // are its standby commands (0x62, 0x63), which the board obeys instead.
+    int16_t AmbientGroups() const;
+
     bool Alternate() const { return alternate; }
     // Sensor codes after which the alternate set-sensor-type command carries
     // three 16-bit parameters.

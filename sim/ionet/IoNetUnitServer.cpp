@@ -58,11 +58,11 @@ void IoNetUnitServer::Serve() {
 
 IoNetUnitServer::Plan IoNetUnitServer::TakePlan() {
     Plan plan;
-    plan.delay = delay;
+    plan.action.delayMs = static_cast<uint32_t>(delay.count());
     plan.fromOtherPort = fromOtherPort;
     if (dropCount > 0) {
         --dropCount;
-        plan.drop = true;
+        plan.action.reply = UnitAction::Reply::Drop;
         return plan;
     }
     if (decoyCount > 0) {
@@ -75,29 +75,24 @@ IoNetUnitServer::Plan IoNetUnitServer::TakePlan() {
 }
 
 void IoNetUnitServer::Handle(std::span<const uint8_t> request, platform::Ipv4Endpoint from) {
-    std::optional<std::vector<uint8_t>> reply;
+    UnitAnswer answer;
     Plan plan;
     {
         std::lock_guard lock(mutex);
         if (logRequests) log.push_back({{request.begin(), request.end()}, std::chrono::steady_clock::now(), from});
-        const UnitAction action = datagramPolicy ? datagramPolicy() : UnitAction{};
-        if (action.restart) {
-            bus->PowerCycle();
-            processor.Restart();
-        }
-        if (action.reply == UnitAction::Reply::Silent) return;
-        reply = processor.Run(request);
-        if (!reply) return;  // the unit answers nothing
+        const UnitAction decided = datagramPolicy ? datagramPolicy() : UnitAction{};
+        answer = RunAsDecided(decided, *bus, processor, request);
+        if (!answer.reply) return;  // the unit answers nothing, or its reply is lost
+        // The knobs count replies the unit makes, so they are asked only now.
         plan = TakePlan();
-        plan.drop = plan.drop || action.reply == UnitAction::Reply::Drop;
-        plan.delay += std::chrono::milliseconds(action.delayMs);
+        plan.action = Combined(UnitAction{UnitAction::Reply::Answer, answer.delayMs}, plan.action);
     }
-    if (plan.drop) return;
-    if (plan.delay.count() > 0) std::this_thread::sleep_for(plan.delay);
-    if (plan.hasDecoy) SendDecoy(plan.decoy, *reply, from);
+    if (plan.action.reply != UnitAction::Reply::Answer) return;
+    if (plan.action.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan.action.delayMs));
+    if (plan.hasDecoy) SendDecoy(plan.decoy, *answer.reply, from);
     if (!plan.sendTrue) return;
     ++repliesSent;  // counted first: the board may act on the reply at once
-    (plan.fromOtherPort ? otherPortSocket : socket).SendTo(*reply, from);
+    (plan.fromOtherPort ? otherPortSocket : socket).SendTo(*answer.reply, from);
 }
 
 void IoNetUnitServer::SendDecoy(Decoy decoy, const std::vector<uint8_t>& reply, platform::Ipv4Endpoint to) {

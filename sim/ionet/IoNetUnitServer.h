@@ -91,12 +91,14 @@ public:
     }
 
 private:
+    // What the test's knobs make of the next reply: dropped or delayed as
+    // any unit's faults are (a UnitAction), and falsified or sent from
+    // another port as only this server can.
     struct Plan {
-        bool drop = false;
+        UnitAction action;
         bool sendTrue = true;
         bool hasDecoy = false;
         Decoy decoy = Decoy::PreviousSequence;
-        std::chrono::milliseconds delay{0};
         bool fromOtherPort = false;
     };
     void Serve();

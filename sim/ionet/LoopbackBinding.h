@@ -12,6 +12,7 @@ namespace pelmora::sim {
 
 inline constexpr uint32_t LoopbackNet = 0x7F000000u;   // 127.0.0.0
 inline constexpr uint32_t LoopbackMask = 0xFF000000u;  // /8
+inline constexpr uint32_t LoopbackHost = 0x7F000001u;  // 127.0.0.1, this host's own address
 constexpr bool IsLoopback(uint32_t address) { return (address & LoopbackMask) == LoopbackNet; }
 
 // A UDP socket bound to `port` on a free loopback address other than

@@ -21,7 +21,7 @@
 
 #include "sim/driver/SimIoDevice.h"
 #include "sim/firmware/BoardFirmware.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
 namespace pelmora::sim {
 
@@ -81,7 +81,7 @@ private:
     static bool Within(uint32_t port, uint32_t base, uint32_t length) { return port >= base && port - base < length; }
     void Handshake();
 
-    mutable Mutex mutex;
+    mutable base::Mutex mutex;
     PciLocation place;
     BoardFirmware& firmware;
     PciCardLayout layout;

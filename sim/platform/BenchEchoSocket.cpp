@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/ionet/LoopbackBinding.h"
+
 namespace pelmora::sim {
 
 namespace {
@@ -10,7 +12,6 @@ constexpr std::size_t IpHeaderBytes = 20;
 constexpr uint8_t IcmpProtocol = 1;
 constexpr uint8_t EchoRequestType = 8;
 constexpr uint8_t EchoReplyType = 0;
-constexpr uint32_t Loopback = 0x7F000001;
 
 uint16_t Checksum(std::span<const uint8_t> bytes) {
     uint32_t sum = 0;
@@ -35,7 +36,7 @@ std::vector<uint8_t> EchoReply(std::span<const uint8_t> request, uint32_t host) 
     p[8] = 64;  // time to live
     p[9] = IcmpProtocol;
     PutAddress(p, 12, host);
-    PutAddress(p, 16, Loopback);
+    PutAddress(p, 16, LoopbackHost);
     const uint16_t headerSum = Checksum(std::span<const uint8_t>(p).first(IpHeaderBytes));
     p[10] = static_cast<uint8_t>(headerSum >> 8);
     p[11] = static_cast<uint8_t>(headerSum & 0xFF);

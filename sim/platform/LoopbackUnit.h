@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "src/platform/Deadline.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 #include "src/platform/OsSocket.h"
 #include "sim/platform/ServedUnit.h"
+#include "sim/platform/UnservedNotice.h"
 
 namespace pelmora::sim {
 
 class LoopbackUnit {
 public:
-    LoopbackUnit(uint32_t benchAddress, ServedUnit& unit);
+    // A unit socket that cannot be had is told to `notice`.
+    LoopbackUnit(uint32_t benchAddress, ServedUnit& unit, UnservedNotice& notice);
 
     uint32_t BenchAddress() const { return benchAddress; }
     // The unit's own loopback endpoint; port 0 until its socket is open.
@@ -44,7 +46,8 @@ private:
 
     uint32_t benchAddress;
     ServedUnit& unit;
-    Mutex mutex;  // one request at a time through the unit
+    UnservedNotice& notice;
+    base::Mutex mutex;  // one request at a time through the unit
     platform::OsSocketLayer layer;
     platform::OsSocket socket;
     platform::Ipv4Endpoint endpoint;

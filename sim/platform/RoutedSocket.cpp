@@ -2,17 +2,20 @@
 
 #include <algorithm>
 
+#include "sim/base/SocketError.h"
+#include "sim/ionet/LoopbackBinding.h"
+
 namespace pelmora::sim {
 
-namespace {
-constexpr uint32_t Loopback = 0x7F000001;
-}
-
-RoutedSocket::RoutedSocket(platform::OsSocket s, LoopbackUnits& u, platform::Platform& c)
-    : socket(std::move(s)), units(u), clock(c) {}
+RoutedSocket::RoutedSocket(platform::OsSocket s, LoopbackUnits& u, platform::Platform& c, UnservedNotice& n)
+    : socket(std::move(s)), units(u), clock(c), notice(n) {}
 
 platform::BindResult RoutedSocket::Bind(platform::Ipv4Endpoint local) {
-    return socket.Bind({Loopback, local.port});
+    const platform::BindResult bound = socket.Bind({LoopbackHost, local.port});
+    if (bound == platform::BindResult::Failed) {
+        notice.Say("a board's UDP socket cannot be bound to 127.0.0.1", base::LastSocketErrorText());
+    }
+    return bound;
 }
 
 int32_t RoutedSocket::SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,

@@ -11,6 +11,7 @@
 
 #include "src/platform/DatagramSocket.h"
 #include "sim/platform/LoopbackUnit.h"
+#include "sim/platform/UnservedNotice.h"
 #include "src/platform/OsSocket.h"
 #include "src/platform/Platform.h"
 
@@ -28,7 +29,8 @@ public:
 
 class RoutedSocket final : public platform::DatagramSocket {
 public:
-    RoutedSocket(platform::OsSocket socket, LoopbackUnits& units, platform::Platform& clock);
+    // A bind that loopback refuses is told to `notice`.
+    RoutedSocket(platform::OsSocket socket, LoopbackUnits& units, platform::Platform& clock, UnservedNotice& notice);
 
     // Binds to the loopback interface whatever address is asked for.
     platform::BindResult Bind(platform::Ipv4Endpoint local) override;
@@ -43,6 +45,7 @@ private:
     platform::OsSocket socket;
     LoopbackUnits& units;
     platform::Platform& clock;
+    UnservedNotice& notice;
 };
 
 }  // namespace pelmora::sim

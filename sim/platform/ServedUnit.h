@@ -1,25 +1,19 @@
 // What the simulated platform asks of a unit of the bench: its answer to
-// one request datagram, and what happens to that answer on its way back
-// (dropped, or held back a while), as the unit's faults decide.
+// one request datagram, as the unit's faults decide it (no reply, or one
+// held back a while).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <vector>
+
+#include "sim/ionet/UnitAction.h"
 
 namespace pelmora::sim {
-
-struct ReplyFate {
-    bool dropped = false;
-    uint32_t delayMs = 0;
-};
 
 class ServedUnit {
 public:
     virtual ~ServedUnit() = default;
-    // The reply datagram, or nothing when the unit does not answer.
-    virtual std::optional<std::vector<uint8_t>> Answer(std::span<const uint8_t> request, ReplyFate& fate) = 0;
+    virtual UnitAnswer Answer(std::span<const uint8_t> request) = 0;
 };
 
 // Finds the unit the bench has at an address (host byte order).

@@ -23,9 +23,10 @@
 #include "sim/bench/Bench.h"
 #include "sim/bench/BenchParser.h"
 #include "sim/bench/BuiltInBench.h"
+#include "sim/bench/Ipv4Text.h"
 #include "src/platform/EntryPlatform.h"
-#include "sim/platform/Environment.h"
-#include "sim/platform/Mutex.h"
+#include "sim/base/Environment.h"
+#include "sim/base/Mutex.h"
 #include "src/platform/NeverDestroyed.h"
 #include "sim/platform/SimulatedPlatform.h"
 
@@ -35,11 +36,6 @@ namespace {
 
 constexpr const char* BenchVariable = "PELMORA_BENCH";
 constexpr const char* LogVariable = "PELMORA_BENCH_LOG";
-
-std::string Ipv4Text(uint32_t a) {
-    return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 0xFF) + "." + std::to_string(a >> 8 & 0xFF) +
-           "." + std::to_string(a & 0xFF);
-}
 
 std::string HexAddress(uint32_t a) {
     char text[16];
@@ -80,7 +76,7 @@ public:
     }
 
 private:
-    Mutex mutex;
+    base::Mutex mutex;
     std::FILE* file;
 };
 
@@ -91,11 +87,9 @@ public:
     ServedBenchUnit(Bench& b, uint32_t a, BenchLog* l, std::string n)
         : bench(b), address(a), log(l), name(std::move(n)) {}
 
-    std::optional<std::vector<uint8_t>> Answer(std::span<const uint8_t> request, ReplyFate& fate) override {
+    UnitAnswer Answer(std::span<const uint8_t> request) override {
         if (log != nullptr) log->Write(bench.Seconds(), name, request);
-        UnitAnswer answer = bench.Serve(address, request);
-        fate.delayMs = answer.delayMs;
-        return std::move(answer.reply);
+        return bench.Serve(address, request);
     }
 
 private:
@@ -133,7 +127,7 @@ public:
 private:
     void Build() {
         BenchConfig config;
-        if (const auto path = EnvironmentVariable(BenchVariable); path && !path->empty()) {
+        if (const auto path = base::EnvironmentVariable(BenchVariable); path && !path->empty()) {
             BenchParse parsed = ParseBenchFile(*path);
             if (!parsed.Ok()) {
                 std::string message;
@@ -145,7 +139,7 @@ private:
         } else {
             config = BuiltInBench();
         }
-        if (const auto path = EnvironmentVariable(LogVariable); path && !path->empty()) {
+        if (const auto path = base::EnvironmentVariable(LogVariable); path && !path->empty()) {
             log = std::make_unique<BenchLog>(*path);
             if (!log->Open()) {
                 Refuse(std::string("the bench log ") + *path + " cannot be written (" + LogVariable + ")");
@@ -171,8 +165,10 @@ private:
             BenchBoard& board = bench->Board(i);
             const std::string name = "board " + std::to_string(i + 1) + " (" + std::to_string(board.Config().type) +
                                      " at " + HexAddress(board.AttachAddress()) + ")";
-            board.Firmware().SetCommandWatcher([this, name](std::span<const uint8_t> command) {
-                log->Write(bench->Seconds(), name, command);
+            board.Firmware().Update([&](BoardSettings& s) {
+                s.commandWatcher = [this, name](std::span<const uint8_t> command) {
+                    log->Write(bench->Seconds(), name, command);
+                };
             });
         }
     }

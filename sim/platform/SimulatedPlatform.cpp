@@ -2,13 +2,12 @@
 
 #include <new>
 
+#include "sim/ionet/LoopbackBinding.h"
 #include "sim/platform/BenchEchoSocket.h"
 
 namespace pelmora::sim {
 
 namespace {
-
-constexpr uint32_t Loopback = 0x7F000001;
 
 // Where the bench has no driver: every handle is refused, as when the
 // kernel driver is not installed.  The simulated library never falls back
@@ -36,7 +35,9 @@ void SimulatedPlatform::UseBench(SimDriver& benchDriver, UnitDirectory& director
     UseDriver(&benchDriver);
     units.clear();
     for (uint32_t address : unitAddresses) {
-        if (ServedUnit* unit = directory.UnitAt(address)) units.push_back(std::make_unique<LoopbackUnit>(address, *unit));
+        if (ServedUnit* unit = directory.UnitAt(address)) {
+            units.push_back(std::make_unique<LoopbackUnit>(address, *unit, unserved));
+        }
     }
 }
 
@@ -61,7 +62,8 @@ std::unique_ptr<platform::DatagramSocket> SimulatedPlatform::OpenSocket(platform
     }
     platform::OsSocket s = platform::OsSocket::Open(platform::SocketKind::Udp);
     if (!s.Valid()) return nullptr;
-    return std::unique_ptr<platform::DatagramSocket>(new (std::nothrow) RoutedSocket(std::move(s), *this, *this));
+    return std::unique_ptr<platform::DatagramSocket>(
+        new (std::nothrow) RoutedSocket(std::move(s), *this, *this, unserved));
 }
 
 LoopbackUnit* SimulatedPlatform::ByBenchAddress(uint32_t address) {
@@ -72,7 +74,7 @@ LoopbackUnit* SimulatedPlatform::ByBenchAddress(uint32_t address) {
 }
 
 LoopbackUnit* SimulatedPlatform::ByEndpoint(platform::Ipv4Endpoint endpoint) {
-    if (endpoint.address != Loopback) return nullptr;
+    if (endpoint.address != LoopbackHost) return nullptr;
     for (const auto& unit : units) {
         if (unit->Endpoint().port == endpoint.port) return unit.get();
     }

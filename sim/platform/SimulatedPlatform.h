@@ -43,6 +43,7 @@ private:
     int64_t SendDue(int64_t nowMs) override;
 
     bool refusing = false;
+    UnservedNotice unserved;
     std::vector<std::unique_ptr<LoopbackUnit>> units;
 };
 

@@ -3,8 +3,11 @@
 // place behaves as an empty bus, and a bench unit served on loopback reads
 // over real UDP with its datagram faults.
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "tests/bench/BenchFixture.h"
+#include "sim/bench/BenchBoardKinds.h"
 #include "sim/bench/BenchUnitServer.h"
 #include "sim/bench/BuiltInBench.h"
 #include "sim/ionet/LoopbackBinding.h"
@@ -41,9 +44,11 @@ TEST(BuiltInBench, IsTheDemosBench) {
         EXPECT_EQ(b.firmware.faults.size(), 0u);
     }
     for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(config.boards[0].firmware.Signal(ch).raw, Demo213[ch]) << ch;
-    // 211: 32 channels, four groups; the ramp goes on past channel 15.
+    // 211: 32 channels, four groups; the ramp goes on past channel 15.  Only
+    // groups 0 and 1 have a temperature: the read of group 2 or 3 would be
+    // the board's standby command.
     EXPECT_EQ(config.boards[1].firmware.Signal(31).raw, 211 * 10 + 31 * 997 - 16000);
-    EXPECT_EQ(config.boards[1].firmware.Ambient(3), 24.5);
+    EXPECT_EQ(config.boards[1].firmware.ambient, (std::vector<double>{21.5, 22.5}));
     ASSERT_EQ(config.units.size(), 1u);
     EXPECT_EQ(config.units[0].type, 431);
     EXPECT_EQ(config.units[0].address, 0x7F000002u);
@@ -51,7 +56,35 @@ TEST(BuiltInBench, IsTheDemosBench) {
     EXPECT_EQ(config.units[0].firmware.Ambient(1), 22.5);
 }
 
+TEST(BenchAmbient, GroupsWhoseTemperatureCanBeReadByType) {
+    // On type 211 (ambient 0x60) groups 2 and 3 would send 0x62 and 0x63,
+    // its standby commands.
+    const std::pair<int16_t, int> groups[] = {{210, 1}, {211, 2}, {213, 2}, {321, 2}, {430, 1}, {431, 2}, {541, 2}};
+    for (const auto& [type, readable] : groups) EXPECT_EQ(sim::AmbientGroupsOfType(type), readable) << type;
+}
+
+TEST(BenchAmbient, A211BenchGivesTwoTemperaturesNotFour) {
+    const sim::BenchParse four = sim::ParseBenchText("[[board]]\ntype = 211\naddress = 0x320\nambient = [20, 21, 22, 23]\n", "t.toml");
+    ASSERT_EQ(four.problems.size(), 1u);
+    EXPECT_EQ(four.problems[0].Text(),
+              "t.toml:4:11: 'ambient' needs one value per group of eight channels (2 on type 211, whose groups 2 and 3 "
+              "cannot be read: their command bytes are the board's standby commands), not 4");
+    const sim::BenchConfig two = ConfigOf("[[board]]\ntype = 211\naddress = 0x320\nambient = [20, 21]\n");
+    ASSERT_EQ(two.boards.size(), 1u);
+    EXPECT_EQ(two.boards[0].firmware.ambient, (std::vector<double>{20.0, 21.0}));
+}
+
 class BenchBoards : public BenchFixture {};
+
+TEST_F(BenchBoards, AmbientDegreesBecomeTheTenthsTheBoardSends) {
+    // Rounded to the nearest tenth: 19.96 is 200 (0x00C8), not 199.
+    sim::Bench& b = Use("[[board]]\ntype = 213\naddress = 0x300\nambient = [23.4, 19.96]\n");
+    sim::BoardFirmware& fw = b.Board(0).Firmware();
+    EXPECT_EQ(fw.Execute(std::vector<uint8_t>{0x40}), (std::vector<uint8_t>{0x00, 0xEA}));
+    EXPECT_EQ(fw.Execute(std::vector<uint8_t>{0x41}), (std::vector<uint8_t>{0x00, 0xC8}));
+    sim::Bench& cold = Use("[[board]]\ntype = 213\naddress = 0x300\nambient = -20\n");
+    EXPECT_EQ(cold.Board(0).Firmware().Execute(std::vector<uint8_t>{0x41}), (std::vector<uint8_t>{0xFF, 0x38}));
+}
 
 TEST_F(BenchBoards, TheBuiltInBenchReadsAsTheDemoShowsIt) {
     Use(sim::BuiltInBench());

@@ -215,6 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DelayOnOtherFault", "[[unit]]\ntype = 431\naddress = \"127.0.0.9\"\n[[unit.fault]]\nkind = \"silent\"\ndelay = 1\n", 6, 1, "only 'delay_replies' takes a delay"},
         BadFile{"ModuleOutOfRange", "[[unit]]\ntype = 430\naddress = \"127.0.0.9\"\nfault = [{ kind = \"slow_reply\", module = 1 }]\n", 4, 42, "'module' = 1 is outside 0 to 0"},
         BadFile{"ModuleOnBoard", "[[board]]\ntype = 213\naddress = 0x300\nfault = [{ kind = \"slow_reply\", module = 0 }]\n", 4, 33, "only a network unit has modules"},
+        // Beyond ASCII outside strings and comments: refused before toml++
+        // sees it (D0 87 is U+0407, C3 A9 is U+00E9).
+        BadFile{"NonAsciiBareValue", "[[board]]\ntype = 213\naddress = \xD0\x87\n", 3, 11, "the character U+0407 stands outside a string or comment"},
+        BadFile{"NonAsciiKey", "[[board]]\ntype = 213\naddress = 0x300\n\xD0\x87 = 1\n", 4, 1, "U+0407 stands outside"},
+        BadFile{"NonAsciiInTableName", "[[board.\xC3\xA9]]\n", 1, 9, "U+00E9 stands outside"},
+        BadFile{"NonAsciiAfterString", "[[unit]]\ntype = 431\naddress = \"127.0.0.2\" \xC3\xA9\n", 3, 23, "U+00E9 stands outside"},
+        BadFile{"NonAsciiAfterEscapedQuote", "x = \"a\\\"\" \xC3\xA9\n", 1, 11, "U+00E9 stands outside"},
+        BadFile{"NonAsciiAfterLiteralBackslash", "x = 'C:\\' \xC3\xA9\n", 1, 11, "U+00E9 stands outside"},
+        BadFile{"NonAsciiAfterMultiLineString", "x = \"\"\"\xC3\xA9\n\"b\"\"\"\"\xC3\xA9\n", 2, 7, "U+00E9 stands outside"},
+        BadFile{"NonAsciiAfterMultiLineLiteral", "x = '''\xC3\xA9\n'''\xC3\xA9\n", 2, 4, "U+00E9 stands outside"},
+        BadFile{"NonAsciiOnTheLineAfterAComment", "# \xC3\xA9\n\xC3\xA9 = 1\n", 2, 1, "U+00E9 stands outside"},
+        BadFile{"NotUtf8", "[[board]]\ntype = 213\n# \xC3(\n", 3, 3, "not UTF-8"},
         BadFile{"DiagnosticOfTheBoard", "[[board]]\ntype = 213\naddress = 0x300\ndiagnostic = [{ function = 5, reply = [1] }]\n", 4, 17, "is answered by the board itself"}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -23,7 +23,7 @@ protected:
     // read back at z + 1000 gives G = 560000 = 18 x 31111.
     static std::array<int16_t, 2> SpanGainAt(sim::BoardFirmware& fw, int16_t raw) {
         SetSensorType(0, 1, 26);
-        fw.SetRawCount(1, raw);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(1) = raw; });
         SetGageSpan(0, 1, 2000);
         return {Record(1).gainMultiplier, Record(1).gainMantissa};
     }
@@ -91,9 +91,9 @@ TEST_F(AltBoards, TareCarriesAValue) {
 TEST_F(AltBoards, SpanGainIsComputedFromTheZeroReading) {
     sim::BoardFirmware& fw = Attached(540);
     SetSensorType(0, 0, 26);  // 1.0 per count, gain 28 x 10000
-    fw.SetRawCount(0, 100);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 100; });
     SetGageZero(0, 0);
-    fw.SetRawCount(0, 1100);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 1100; });
     fw.ClearLog();
     SetGageSpan(0, 0, 2000);
     // G = 2000 / (1100 - 100) x 280000 = 560000 = 18 x 31111 (+2).
@@ -118,9 +118,9 @@ TEST_F(AltBoards, SpanEdgeGains) {
         SCOPED_TRACE(c.name);
         sim::BoardFirmware& fw = Attached(540);
         SetSensorType(0, 0, 26);
-        fw.SetRawCount(0, 100);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 100; });
         SetGageZero(0, 0);
-        fw.SetRawCount(0, c.rawAtSpan);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = c.rawAtSpan; });
         SetGageSpan(0, 0, c.span);
         EXPECT_EQ(Record(0).gainMultiplier, c.multiplier);
         EXPECT_EQ(Record(0).gainMantissa, c.mantissa);
@@ -133,7 +133,7 @@ TEST_F(AltBoards, SpanEdgeGains) {
 TEST_F(AltBoards, ZeroOnABadChannelClearsTheZeroReading) {
     sim::BoardFirmware& fw = Attached(543);
     SetSensorType(0, 0, 26);
-    fw.SetRawCount(0, 500);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 500; });
     SetGageZero(0, 0);
     ASSERT_EQ(SpanGainAt(fw, 1500), GainOfZeroPlus1000) << "zero 500";
     fw.ClearLog();
@@ -162,7 +162,9 @@ TEST_F(AltBoards, SixteenChannelsFromTwoGroupReplies) {
     for (int16_t type : {int16_t{541}, int16_t{542}}) {
         SCOPED_TRACE(type);
         sim::BoardFirmware& fw = Attached(type);
-        for (int16_t ch = 0; ch < 16; ++ch) fw.SetRawCount(ch, static_cast<int16_t>(ch * 10 - 50));
+        fw.Update([&](sim::BoardSettings& s) {
+            for (int16_t ch = 0; ch < 16; ++ch) s.RawCount(ch) = static_cast<int16_t>(ch * 10 - 50);
+        });
         std::array<double, 16> values{};
         GetAllSensors(0, values.data());
         EXPECT_EQ(fw.Commands(), (Commands{{0x90}, {0x91}}));
@@ -180,7 +182,7 @@ TEST_F(AltBoards, CommonCommandsUseTheAlternateTable) {
     SetFilter(0, 3, 2);
     SetLoPwrStandby(0, 1);
     SetHiSpeedMode(0);
-    fw.SetAmbientTenths(1, 215);
+    fw.Update([&](sim::BoardSettings& s) { s.AmbientTenths(1) = 215; });
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 1), 21.5);
     EXPECT_EQ(fw.Commands(),
               (Commands{{0x80}, {0x51, 0xFF}, {0x63, 0x02}, {0x43}, {0xF0, 0x08, 0x00}, {0x41}}));
@@ -189,19 +191,19 @@ TEST_F(AltBoards, CommonCommandsUseTheAlternateTable) {
 
 TEST_F(AltBoards, HandshakeFaultsAsOnPortBoards) {
     sim::BoardFirmware& fw = AddPortBoard(540, Base);
-    fw.InjectFault(sim::FirmwareFault::NoBoard);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::NoBoard; });
     ASSERT_EQ(SetBoardAttr(0, 540, Base), 1);
     ResetBoard(0);
     EXPECT_EQ(GetFaultFlags(0), 0x05u);
-    fw.InjectFault(sim::FirmwareFault::SlowReply);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::SlowReply; });
     ResetBoard(0);
     EXPECT_EQ(GetFaultFlags(0), 0u);
     SetSensorType(0, 0, 26);
-    fw.SetRawCount(0, 300);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 300; });
     SetGageZero(0, 0);
     EXPECT_EQ(GetFaultFlags(0), 0x01u);
     EXPECT_EQ(fw.Channel(0).sensorCode, 0x0F) << "commands still went";
-    fw.InjectFault(sim::FirmwareFault::None);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::None; });
     ResetBoard(0);
     EXPECT_EQ(SpanGainAt(fw, 1000), GainOfZeroPlus1000)
         << "the read failed: the zero is decoded from the empty reply buffer (0)";

@@ -41,8 +41,10 @@ TEST(BoardFirmware, FreshBoardIsReadyWithNothingWaiting) {
 
 TEST(BoardFirmware, ReadsOneChannelHighByteFirstThroughThePorts) {
     BoardFirmware fw(213);
-    fw.SetRawCount(5, -2);
-    fw.SetRawCount(15, 0x1234);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.RawCount(5) = -2;
+        s.RawCount(15) = 0x1234;
+    });
     EXPECT_EQ(PortExchange(fw, {0x05}, 2), (Bytes{0xFF, 0xFE}));
     EXPECT_EQ(fw.ReadStatus(), Ready) << "reply bit must clear once the reply is read";
     EXPECT_EQ(PortExchange(fw, {0x0F}, 2), (Bytes{0x12, 0x34}));
@@ -128,11 +130,15 @@ TEST(BoardFirmware, AlternateSetKeepsSensorParametersAndTareValue) {
 
 TEST(BoardFirmware, AnswersFromTheBench) {
     BoardFirmware fw(213);
-    for (int ch = 0; ch < 16; ++ch) fw.SetRawCount(ch, static_cast<int16_t>(ch * 0x101));
-    fw.SetAmbientTenths(1, -200);
-    fw.SetFirmwareVersion(0x0123);
-    fw.SetProductId(0x4D2);
-    fw.SetGageCalStorage(2, 1.0, 0x1234);
+    fw.Update([&](sim::BoardSettings& s) {
+        for (int ch = 0; ch < 16; ++ch) s.RawCount(ch) = static_cast<int16_t>(ch * 0x101);
+    });
+    fw.Update([&](sim::BoardSettings& s) {
+        s.AmbientTenths(1) = -200;
+        s.firmwareVersion = 0x0123;
+        s.productId = 0x4D2;
+        s.StoreGageCal(2, 1.0, 0x1234);
+    });
     Bytes group1;
     for (int ch = 8; ch < 16; ++ch) {
         group1.push_back(static_cast<uint8_t>(ch));
@@ -155,7 +161,7 @@ TEST(BoardFirmware, GageCalibrationWriteIsReadBack) {
     EXPECT_EQ(value, 1.0);
     EXPECT_EQ(word, 0x1234);
 
-    fw.SetGageCalWritable(false);
+    fw.Update([&](sim::BoardSettings& s) { s.gageCalWritable = false; });
     fw.Execute(Bytes{0x92, 0x00, 0x00, 0x00, 0x82, 0x00, 0x00});
     fw.GageCalStorage(2, value, word);
     EXPECT_EQ(value, 1.0) << "a write-protected store keeps its value";
@@ -166,7 +172,7 @@ TEST(BoardFirmware, CalibrateEchoesTheCountUnlessAnswered) {
     EXPECT_EQ(fw.Execute(Bytes{0xE0, 0x03, 0x04, 0xD2}), (Bytes{0xD2, 0x04}));
     EXPECT_EQ(fw.LastCalibrate().count, 1234);
     EXPECT_EQ(fw.LastCalibrate().mode, 3);
-    fw.SetCalibrateAnswer(-1, 2.5);
+    fw.Update([&](sim::BoardSettings& s) { s.calibrateAnswer = sim::CalibrateAnswer{-1, 2.5}; });
     EXPECT_EQ(fw.Execute(Bytes{0xE1, 0x03, 0x00, 0x10}), (Bytes{0xFF, 0xFF}));
     const WireFloatBytes f = EncodeWireFloat(2.5);
     EXPECT_EQ(fw.Execute(Bytes{0xE1, 0x01, 0x00, 0x10}), (Bytes(f.begin(), f.end())));
@@ -175,7 +181,7 @@ TEST(BoardFirmware, CalibrateEchoesTheCountUnlessAnswered) {
 
 TEST(BoardFirmware, DiagnosticFunctionsAnswerTheirConfiguredBytes) {
     BoardFirmware fw(210);
-    fw.SetDiagnosticReply(0x10, {1, 2, 3});
+    fw.Update([&](sim::BoardSettings& s) { s.DiagnosticReply(0x10) = {1, 2, 3}; });
     EXPECT_EQ(fw.Execute(Bytes{0xF2, 0x10, 0x20}), (Bytes{1, 2, 3}));
     EXPECT_EQ(fw.LastDiagnostic().channel, 2);
     EXPECT_EQ(fw.LastDiagnostic().parameter, 0x20);
@@ -198,12 +204,12 @@ TEST(BoardFirmware, ResetShowsBusyThenRestoresPowerOnState) {
 
 TEST(BoardFirmware, ResetFaults) {
     BoardFirmware never(210);
-    never.InjectFault(FirmwareFault::ResetNeverClears);
+    never.Update([&](sim::BoardSettings& s) { s.fault = FirmwareFault::ResetNeverClears; });
     never.WriteControl(0);
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(never.ReadStatus(), ResetBusy);
 
     BoardFirmware ignored(210);
-    ignored.InjectFault(FirmwareFault::ResetIgnored);
+    ignored.Update([&](sim::BoardSettings& s) { s.fault = FirmwareFault::ResetIgnored; });
     ignored.WriteControl(0);
     EXPECT_EQ(ignored.ReadStatus(), Ready);
     EXPECT_EQ(ignored.Counters().resets, 0);
@@ -216,7 +222,7 @@ TEST(BoardFirmware, AbsentBoardsReadAllOnesOrAllZeros) {
     };
     for (const Case& c : {Case{FirmwareFault::NoBoard, 0xFF}, Case{FirmwareFault::StuckLow, 0x00}}) {
         BoardFirmware fw(210);
-        fw.InjectFault(c.fault);
+        fw.Update([&](sim::BoardSettings& s) { s.fault = c.fault; });
         fw.WriteData(0x05);
         fw.WriteControl(0);
         EXPECT_EQ(fw.ReadStatus(), c.value);
@@ -229,8 +235,10 @@ TEST(BoardFirmware, AbsentBoardsReadAllOnesOrAllZeros) {
 
 TEST(BoardFirmware, DelaysAreCountedInStatusReads) {
     BoardFirmware fw(210);
-    fw.SetReadyDelay(3);
-    fw.SetReplyDelay(2);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.readyDelay = 3;
+        s.replyDelay = 2;
+    });
     fw.WriteData(0x01);
     // Both holds run at once: the reply shows after two reads, the ready
     // bit after three.
@@ -242,24 +250,26 @@ TEST(BoardFirmware, DelaysAreCountedInStatusReads) {
 
 TEST(BoardFirmware, SlowFaultsHoldTheirBit) {
     BoardFirmware ready(210);
-    ready.InjectFault(FirmwareFault::SlowReady);
+    ready.Update([&](sim::BoardSettings& s) { s.fault = FirmwareFault::SlowReady; });
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(ready.ReadStatus() & Ready, 0);
     ready.WriteData(0x01);
     EXPECT_EQ(ready.Counters().protocolViolations, 1) << "a byte written while not ready is lost";
     EXPECT_TRUE(ready.Commands().empty());
 
     BoardFirmware reply(210);
-    reply.InjectFault(FirmwareFault::SlowReply);
+    reply.Update([&](sim::BoardSettings& s) { s.fault = FirmwareFault::SlowReply; });
     reply.WriteData(0x01);
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(reply.ReadStatus(), Ready);
-    reply.InjectFault(FirmwareFault::None);
+    reply.Update([&](sim::BoardSettings& s) { s.fault = FirmwareFault::None; });
     EXPECT_EQ(reply.ReadStatus(), Ready | ReplyWaiting) << "the late reply is still there";
 }
 
 TEST(BoardFirmware, MailboxRunsWholeCommandsAndReplacesTheReply) {
     BoardFirmware fw(321);
-    fw.SetRawCount(1, 0x0102);
-    fw.SetRawCount(2, 0x0304);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.RawCount(1) = 0x0102;
+        s.RawCount(2) = 0x0304;
+    });
     fw.RunCommand(Bytes{0x01});
     EXPECT_EQ(fw.ReadStatus(), Ready | ReplyWaiting);
     fw.RunCommand(Bytes{0x02});  // not acknowledged: the new reply overwrites the area

@@ -141,7 +141,7 @@ TEST_F(DriverAccess, RangeHeldByAnotherBoardIsRefused) {
 // the block (this driver scribbles 0xA5 over it).
 TEST_F(DriverAccess, RefusedReadYieldsZero) {
     sim::BoardFirmware& fw = AddPortBoard(213, 0x300);
-    fw.SetStatusBit5(true);
+    fw.Update([&](sim::BoardSettings& s) { s.statusBit5 = true; });
     ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
     ASSERT_EQ(DiagFunc3(0, 0x301), 0xA0);
     driver.RefuseTransfers(true);
@@ -153,7 +153,7 @@ TEST_F(DriverAccess, RefusedReadYieldsZero) {
 // the reset fails at once, and commands give up after their wait.
 TEST_F(DriverAccess, DeadDriverShowsAsFaultsNotAsData) {
     sim::BoardFirmware& fw = AddPortBoard(213, 0x300);
-    fw.SetRawCount(0, 1234);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 1234; });
     ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
     ResetBoard(0);
     ASSERT_EQ(GetFaultFlags(0), 0u);

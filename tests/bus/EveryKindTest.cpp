@@ -37,7 +37,7 @@ TEST_P(EveryLocalBusType, AnswersEveryExport) {
     const std::size_t channels = static_cast<std::size_t>(info.channelCount);
 
     EXPECT_EQ(GetBoardAdrs(0), address);
-    fw.SetFirmwareVersion(0x0207);
+    fw.Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0207; });
     EXPECT_EQ(GetFWVersion(0), 0x0207);
     EXPECT_EQ(GetProductID(0), GetParam());
 
@@ -46,7 +46,7 @@ TEST_P(EveryLocalBusType, AnswersEveryExport) {
     std::vector<int16_t> raw(channels);
     for (std::size_t ch = 0; ch < channels; ++ch) {
         raw[ch] = static_cast<int16_t>(static_cast<int>(ch) * 517 - 3000);
-        fw.SetRawCount(static_cast<int>(ch), raw[ch]);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(static_cast<int>(ch)) = raw[ch]; });
     }
     std::vector<double> values(channels, -99.0);
     GetAllSensors(0, values.data());
@@ -60,7 +60,7 @@ TEST_P(EveryLocalBusType, AnswersEveryExport) {
     EXPECT_EQ(DiagFunc2(0, static_cast<int32_t>(channels - 1)), raw[channels - 1]);
     EXPECT_DOUBLE_EQ(DiagFunc0(0, 5, 100), 2.0);
 
-    fw.SetAmbientTenths(0, 231);
+    fw.Update([&](sim::BoardSettings& s) { s.AmbientTenths(0) = 231; });
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 0), 23.1);
 
     SetFilter(0, 0, 6);
@@ -75,7 +75,7 @@ TEST_P(EveryLocalBusType, AnswersEveryExport) {
     EXPECT_TRUE(modes.reject50Hz && modes.hiSpeed && modes.lowPower);
     EXPECT_EQ(GetStatusFlags(0), 0x80 | 0x0E00);
 
-    fw.SetDiagnosticReply(0x31, {9, 8});
+    fw.Update([&](sim::BoardSettings& s) { s.DiagnosticReply(0x31) = {9, 8}; });
     std::array<uint8_t, 2> diag{};
     Diagnostic(0, 0, 0x31, 0, 2, diag.data());
     EXPECT_EQ(diag, (std::array<uint8_t, 2>{9, 8}));

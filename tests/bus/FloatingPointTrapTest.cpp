@@ -88,7 +88,7 @@ TEST_F(FloatingPointTraps, ReadingsAtBothEndsOfTheCountsOnEveryCurve) {
     const std::array<int16_t, 4> raws{-32768, 32767, 0, -1};
     for (int16_t ch = 0; ch < 16; ++ch) {
         SetSensorType(0, ch, types[static_cast<std::size_t>(ch % 4)]);
-        fw.SetRawCount(ch, raws[static_cast<std::size_t>(ch / 4)]);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(ch) = raws[static_cast<std::size_t>(ch / 4)]; });
     }
     std::array<double, 16> all{};
     std::array<double, 16> single{};
@@ -124,10 +124,10 @@ TEST_F(FloatingPointTraps, SpanOfTheAlternateSetNeverDividesByZero) {
         SCOPED_TRACE(c.name);
         sim::BoardFirmware& fw = Attached(540);
         SetSensorType(0, 0, GageType);
-        fw.SetRawCount(0, 100);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 100; });
         EXPECT_TRUE(RunsWithoutFpTrap([&] {
             SetGageZero(0, 0);
-            fw.SetRawCount(0, c.rawAtSpan);
+            fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = c.rawAtSpan; });
             SetGageSpan(0, 0, c.span);
         }));
         EXPECT_EQ((std::array<int16_t, 2>{Record(0).gainMultiplier, Record(0).gainMantissa}), c.gain);

@@ -166,7 +166,9 @@ TEST_F(PciBoards, ResetWritesTheBridgeSequence) {
 
 TEST_F(PciBoards, ReadsSixteenChannelsInTwoExchanges) {
     PciRig rig = Attached(321);
-    for (int16_t ch = 0; ch < 16; ++ch) rig.firmware.SetRawCount(ch, static_cast<int16_t>(ch * 1000 - 7000));
+    rig.firmware.Update([&](sim::BoardSettings& s) {
+        for (int16_t ch = 0; ch < 16; ++ch) s.RawCount(ch) = static_cast<int16_t>(ch * 1000 - 7000);
+    });
     SetSensorType(0, 9, 0);
     rig.firmware.ClearLog();
     driver.ResetCounts();
@@ -185,9 +187,11 @@ TEST_F(PciBoards, ReadsSixteenChannelsInTwoExchanges) {
 
 TEST_F(PciBoards, ExchangesEveryCommandOfTheStandardSet) {
     PciRig rig = Attached(320);
-    rig.firmware.SetAmbientTenths(0, 250);
-    rig.firmware.SetFirmwareVersion(0x0123);
-    rig.firmware.SetRawCount(3, 600);
+    rig.firmware.Update([&](sim::BoardSettings& s) {
+        s.AmbientTenths(0) = 250;
+        s.firmwareVersion = 0x0123;
+        s.RawCount(3) = 600;
+    });
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 0), 25.0);
     EXPECT_EQ(GetFWVersion(0), 291);
     EXPECT_DOUBLE_EQ(GetSensorData(0, 3), 600 * 0.0005);
@@ -272,8 +276,10 @@ TEST_F(PciBoards, NoRegisterAccessOnPci) {
 
 TEST_F(PciBoards, StatusFlagsShowAllEightBits) {
     PciRig rig = Attached(321);
-    rig.firmware.SetStatusLowBits(0x0F);
-    rig.firmware.SetStatusBit5(true);
+    rig.firmware.Update([&](sim::BoardSettings& s) {
+        s.statusLowBits = 0x0F;
+        s.statusBit5 = true;
+    });
     EXPECT_EQ(GetStatusFlags(0), 0xAF);
 }
 
@@ -283,7 +289,7 @@ class PciResetFaults : public PciBoards, public ::testing::WithParamInterface<Re
 TEST_P(PciResetFaults, SetTheFaultsOfTheMailboxState) {
     const ResetCase& c = GetParam();
     PciRig rig = AddPciCard(321, Slot1_5, CardBase);
-    rig.firmware.InjectFault(c.fault);
+    rig.firmware.Update([&](sim::BoardSettings& s) { s.fault = c.fault; });
     ASSERT_EQ(SetBoardAttr(0, 321, Slot1_5Address), 1);
     ExpectResetOutcome(c);
 }
@@ -299,10 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PciBoards, FaultsBlockTheirDirectionUntilReset) {
     PciRig rig = Attached(321);
-    rig.firmware.SetRawCount(0, 42);
+    rig.firmware.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 42; });
     ASSERT_EQ(DiagFunc2(0, 0), 42);
-    rig.firmware.SetRawCount(0, 43);
-    rig.firmware.InjectFault(sim::FirmwareFault::SlowReply);
+    rig.firmware.Update([&](sim::BoardSettings& s) {
+        s.RawCount(0) = 43;
+        s.fault = sim::FirmwareFault::SlowReply;
+    });
     EXPECT_EQ(DiagFunc2(0, 0), 42);
     EXPECT_EQ(GetFaultFlags(0), 0x01u);
     const int handshakes = rig.card.Handshakes();
@@ -311,14 +319,14 @@ TEST_F(PciBoards, FaultsBlockTheirDirectionUntilReset) {
     EXPECT_EQ(rig.card.Handshakes(), handshakes + 1) << "commands still go";
     EXPECT_EQ(driver.Counts().inByte, 1) << "only the ready wait: no reply is waited for or read";
 
-    rig.firmware.InjectFault(sim::FirmwareFault::SlowReady);
+    rig.firmware.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::SlowReady; });
     SetFilter(0, 0, 1);
     EXPECT_EQ(GetFaultFlags(0), 0x03u);
     driver.ResetCounts();
     SetFilter(0, 0, 1);
     EXPECT_EQ(driver.Counts().Transfers(), 0);
 
-    rig.firmware.InjectFault(sim::FirmwareFault::None);
+    rig.firmware.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::None; });
     ResetBoard(0);
     EXPECT_EQ(GetFaultFlags(0), 0u);
     EXPECT_EQ(DiagFunc2(0, 0), 43);

@@ -53,7 +53,7 @@ TEST_F(PortBoards, ReadsAll32ChannelsOfA211InOneTransaction) {
     sim::BoardFirmware& fw = Attached(211);
     std::array<int16_t, 32> types{};
     for (int16_t ch = 0; ch < 32; ++ch) {
-        fw.SetRawCount(ch, static_cast<int16_t>(ch * 300 - 4000));
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(ch) = static_cast<int16_t>(ch * 300 - 4000); });
         types[static_cast<std::size_t>(ch)] = (ch % 3 == 0) ? int16_t{0} : (ch % 3 == 1 ? int16_t{5} : int16_t{2});
         SetSensorType(0, ch, types[static_cast<std::size_t>(ch)]);
     }
@@ -73,8 +73,10 @@ TEST_F(PortBoards, ReadsAll32ChannelsOfA211InOneTransaction) {
 
 TEST_F(PortBoards, ReadsOneChannelRawAndInUnits) {
     sim::BoardFirmware& fw = Attached(213);
-    for (int16_t ch = 0; ch < 16; ++ch) fw.SetRawCount(ch, static_cast<int16_t>(1000 + ch));
-    fw.SetRawCount(5, -1234);
+    fw.Update([&](sim::BoardSettings& s) {
+        for (int16_t ch = 0; ch < 16; ++ch) s.RawCount(ch) = static_cast<int16_t>(1000 + ch);
+    });
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(5) = -1234; });
     EXPECT_DOUBLE_EQ(GetSensorData(0, 5), -1234 * 0.0005);
     EXPECT_EQ(DiagFunc2(0, 15), 1015);
     EXPECT_EQ(fw.Commands(), (Commands{{0x05}, {0x0F}}));
@@ -92,8 +94,10 @@ TEST_F(PortBoards, ReadsOneChannelRawAndInUnits) {
 
 TEST_F(PortBoards, AmbientTemperaturePerGroup) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.SetAmbientTenths(0, 250);
-    fw.SetAmbientTenths(1, -200);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.AmbientTenths(0) = 250;
+        s.AmbientTenths(1) = -200;
+    });
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 0), 25.0);
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 1), -20.0);
     EXPECT_EQ(fw.Commands(), (Commands{{0x40}, {0x41}}));
@@ -101,7 +105,7 @@ TEST_F(PortBoards, AmbientTemperaturePerGroup) {
 
 TEST_F(PortBoards, SensorTypeReachesTheBoardAndTheConversion) {
     sim::BoardFirmware& fw = Attached(210);
-    fw.SetRawCount(3, 2000);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(3) = 2000; });
     SetSensorType(0, 3, 42);
     EXPECT_EQ(fw.Commands(), (Commands{{0x13, 0x14}}));
     EXPECT_EQ(fw.Channel(3).sensorCode, 0x14);
@@ -136,7 +140,7 @@ TEST_F(PortBoards, Type211RefusesWhatItsTableLacks) {
 // obeys the standby command, so no temperature comes for those groups.
 TEST_F(PortBoards, Type211AmbientOfGroupsTwoAndThreeCollidesWithStandby) {
     sim::BoardFirmware& fw = Attached(211);
-    fw.SetAmbientTenths(1, 300);
+    fw.Update([&](sim::BoardSettings& s) { s.AmbientTenths(1) = 300; });
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 1), 30.0);
     SetLoPwrStandby(0, 1);
     ASSERT_TRUE(fw.Modes().lowPower);
@@ -181,8 +185,10 @@ TEST_F(PortBoards, ModesAreOneWayUntilResetAndStandbyFollowsEveryCall) {
 
 TEST_F(PortBoards, IdentityWords) {
     sim::BoardFirmware& fw = Attached(212);
-    fw.SetFirmwareVersion(0x0123);
-    fw.SetProductId(-2);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.firmwareVersion = 0x0123;
+        s.productId = -2;
+    });
     EXPECT_EQ(GetFWVersion(0), 291);
     EXPECT_EQ(GetProductID(0), -2);
     EXPECT_EQ(fw.Commands(), (Commands{{0xF0, 0x05, 0x00}, {0xF0, 0x04, 0x00}}));
@@ -210,7 +216,7 @@ TEST_F(PortBoards, GageCalibrationThatDoesNotStickIsTriedThreeTimes) {
     for (const Case& c : {Case{"0.1 has no exact WireFloat", 0.1, true}, Case{"write-protected store", 2.0, false}}) {
         SCOPED_TRACE(c.why);
         sim::BoardFirmware& fw = Attached(213, base += 0x10);
-        fw.SetGageCalWritable(c.writable);
+        fw.Update([&](sim::BoardSettings& s) { s.gageCalWritable = c.writable; });
         SetGageCal(0, 1, c.value, 7);
         int writes = 0;
         for (const Bytes& cmd : fw.Commands()) writes += cmd[0] == 0x91;
@@ -238,7 +244,7 @@ TEST_F(PortBoards, CalibrateSendsTheCountAndReturnsTheAnswer) {
     SetSensorType(0, 0, 26);
     EXPECT_EQ(Calibrate(0, 0, 3, 1234.0), 1234.0) << "the board echoes the count";
     EXPECT_EQ(fw.LastCalibrate().count, 1234);
-    fw.SetCalibrateAnswer(-1, 2.5);
+    fw.Update([&](sim::BoardSettings& s) { s.calibrateAnswer = sim::CalibrateAnswer{-1, 2.5}; });
     EXPECT_EQ(Calibrate(0, 0, 3, 1234.0), -1.0);
     EXPECT_EQ(Calibrate(0, 0, 1, 10.0), 2.5);
     SetSensorType(0, 1, 0);
@@ -248,7 +254,7 @@ TEST_F(PortBoards, CalibrateSendsTheCountAndReturnsTheAnswer) {
 
 TEST_F(PortBoards, DiagnosticPassesBytesThrough) {
     sim::BoardFirmware& fw = Attached(210);
-    fw.SetDiagnosticReply(0x10, {0xA1, 0xB2, 0xC3});
+    fw.Update([&](sim::BoardSettings& s) { s.DiagnosticReply(0x10) = {0xA1, 0xB2, 0xC3}; });
     std::array<uint8_t, 4> buffer{0, 0, 0, 0xEE};
     Diagnostic(0, 2, 0x10, 0x20, 3, buffer.data());
     EXPECT_EQ(buffer, (std::array<uint8_t, 4>{0xA1, 0xB2, 0xC3, 0xEE}));
@@ -258,7 +264,7 @@ TEST_F(PortBoards, DiagnosticPassesBytesThrough) {
 
 TEST_F(PortBoards, RegisterAccessUsesAbsolutePorts) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.SetStatusBit5(true);
+    fw.Update([&](sim::BoardSettings& s) { s.statusBit5 = true; });
     driver.RecordPorts(true);
     EXPECT_EQ(DiagFunc3(0, 0x301), 0xA0);
     EXPECT_EQ(DiagFunc3(0, 0x1234), 0xFF) << "nothing answers there";
@@ -271,8 +277,10 @@ TEST_F(PortBoards, RegisterAccessUsesAbsolutePorts) {
 
 TEST_F(PortBoards, StatusFlagsShowOnlyTheUpperFourBits) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.SetStatusLowBits(0x0F);
-    fw.SetStatusBit5(true);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.statusLowBits = 0x0F;
+        s.statusBit5 = true;
+    });
     EXPECT_EQ(GetStatusFlags(0), 0xA0);
 }
 
@@ -299,7 +307,7 @@ class PortResetFaults : public PortBoards, public ::testing::WithParamInterface<
 TEST_P(PortResetFaults, SetTheFaultsOfTheHandshakeState) {
     const ResetCase& c = GetParam();
     sim::BoardFirmware& fw = AddPortBoard(213, Base);
-    fw.InjectFault(c.fault);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = c.fault; });
     ASSERT_EQ(SetBoardAttr(0, 213, Base), 1);
     ExpectResetOutcome(c);
 }
@@ -316,10 +324,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PortBoards, ReplyFaultBlocksReceivingButNotSendingUntilReset) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.SetRawCount(1, 111);
-    fw.SetRawCount(2, 222);
+    fw.Update([&](sim::BoardSettings& s) {
+        s.RawCount(1) = 111;
+        s.RawCount(2) = 222;
+    });
     ASSERT_EQ(DiagFunc2(0, 1), 111);
-    fw.InjectFault(sim::FirmwareFault::SlowReply);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::SlowReply; });
     int64_t before = clock.Peek();
     EXPECT_EQ(DiagFunc2(0, 2), 111) << "the reply buffer still holds the last reply";
     EXPECT_EQ(GetFaultFlags(0), 0x01u);
@@ -332,7 +342,7 @@ TEST_F(PortBoards, ReplyFaultBlocksReceivingButNotSendingUntilReset) {
     EXPECT_EQ(fw.Commands().size(), 3u) << "the command byte still goes";
     EXPECT_LE(clock.Peek() - before, 10) << "no second wait";
 
-    fw.InjectFault(sim::FirmwareFault::None);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::None; });
     ResetBoard(0);
     EXPECT_EQ(GetFaultFlags(0), 0u);
     EXPECT_EQ(DiagFunc2(0, 2), 222);
@@ -340,7 +350,7 @@ TEST_F(PortBoards, ReplyFaultBlocksReceivingButNotSendingUntilReset) {
 
 TEST_F(PortBoards, CommandFaultBlocksSendingUntilReset) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.InjectFault(sim::FirmwareFault::SlowReady);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::SlowReady; });
     SetFilter(0, 1, 3);
     EXPECT_EQ(GetFaultFlags(0), 0x02u);
     driver.ResetCounts();
@@ -351,7 +361,7 @@ TEST_F(PortBoards, CommandFaultBlocksSendingUntilReset) {
     EXPECT_EQ(DiagFunc2(0, 1), 0);
     EXPECT_EQ(GetFaultFlags(0), 0x03u);
 
-    fw.InjectFault(sim::FirmwareFault::None);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::None; });
     ResetBoard(0);
     EXPECT_EQ(GetFaultFlags(0), 0u);
     SetFilter(0, 1, 3);
@@ -368,7 +378,7 @@ TEST_F(PortBoards, ReadyLateWithinTheSecondIsAccepted) {
     for (const Case& c : {Case{999, 0x00}, Case{1001, 0x02}}) {
         SCOPED_TRACE(c.delay);
         sim::BoardFirmware& fw = Attached(213, base += 0x10);
-        fw.SetReadyDelay(c.delay);
+        fw.Update([&](sim::BoardSettings& s) { s.readyDelay = c.delay; });
         SetFilter(0, 4, 9);  // the second byte waits for the delay
         EXPECT_EQ(GetFaultFlags(0), c.faults);
         EXPECT_EQ(fw.Channel(4).filter, c.faults == 0 ? 9 : 0);
@@ -386,8 +396,10 @@ TEST_F(PortBoards, ReplyLateWithinTheSecondIsAccepted) {
     for (const Case& c : {Case{1000, 0x00}, Case{1002, 0x01}}) {
         SCOPED_TRACE(c.delay);
         sim::BoardFirmware& fw = Attached(213, base += 0x10);
-        fw.SetRawCount(0, 77);
-        fw.SetReplyDelay(c.delay);
+        fw.Update([&](sim::BoardSettings& s) {
+            s.RawCount(0) = 77;
+            s.replyDelay = c.delay;
+        });
         EXPECT_EQ(DiagFunc2(0, 0), c.faults == 0 ? 77 : 0);
         EXPECT_EQ(GetFaultFlags(0), c.faults);
     }
@@ -407,7 +419,7 @@ TEST_F(PortBoards, ResetWaitsExactlyOneSecond) {
         base += 0x10;
         sim::BoardFirmware& fw = AddPortBoard(213, base);
         ASSERT_EQ(SetBoardAttr(0, 213, base), 1);
-        fw.SetResetDuration(c.busyReads);
+        fw.Update([&](sim::BoardSettings& s) { s.resetDuration = c.busyReads; });
         ResetBoard(0);
         EXPECT_EQ(GetFaultFlags(0), c.faults);
         SetBoardAttr(0, 5, 0);  // release it before its clock goes
@@ -416,15 +428,15 @@ TEST_F(PortBoards, ResetWaitsExactlyOneSecond) {
 
 TEST_F(PortBoards, ResetBoardRecoversFromEveryTransferFault) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.InjectFault(sim::FirmwareFault::StuckLow);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::StuckLow; });
     ResetBoard(0);
     SetFilter(0, 0, 1);
     DiagFunc2(0, 0);
     EXPECT_EQ(GetFaultFlags(0), 0x07u);
-    fw.InjectFault(sim::FirmwareFault::None);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::None; });
     ResetBoard(0);
     EXPECT_EQ(GetFaultFlags(0), 0u);
-    fw.SetRawCount(0, 5);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = 5; });
     EXPECT_EQ(DiagFunc2(0, 0), 5);
 }
 

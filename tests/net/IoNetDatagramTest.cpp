@@ -34,7 +34,7 @@ uint16_t SequenceOf(const Datagram& d) { return static_cast<uint16_t>(d[0] | d[1
 
 TEST(IoNetDatagram, FirstFirmwareVersionRequestOfA430) {
     ModuleBus bus(430);
-    bus.Module(0).SetFirmwareVersion(0x0207);
+    bus.Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0207; });
     DirectIoNetBoard board(430, &bus);
 
     EXPECT_EQ(board->GetFWVersion(), 0x0207);
@@ -53,8 +53,8 @@ TEST(IoNetDatagram, FirstFirmwareVersionRequestOfA430) {
 TEST(IoNetDatagram, ReadAllChannelsOfA431IsOneRequestAndOneReply) {
     ModuleBus bus(431);
     for (int ch = 0; ch < 8; ++ch) {
-        bus.Module(0).SetRawCount(ch, static_cast<int16_t>(100 + ch));
-        bus.Module(1).SetRawCount(ch, static_cast<int16_t>(-200 - ch));
+        bus.Module(0).Update([&](sim::BoardSettings& s) { s.RawCount(ch) = static_cast<int16_t>(100 + ch); });
+        bus.Module(1).Update([&](sim::BoardSettings& s) { s.RawCount(ch) = static_cast<int16_t>(-200 - ch); });
     }
     DirectIoNetBoard board(431, &bus);
     std::array<int16_t, 16> raw{};
@@ -324,7 +324,7 @@ TEST(IoNetDatagram, AFailedSendIsNotRetried) {
 // command is not sent and decodes as for a bad channel.
 TEST(IoNetDatagram, AModuleBeyondTheBoardAddressesNothing) {
     ModuleBus bus(431);
-    bus.Module(0).SetRawCount(0, 1234);
+    bus.Module(0).Update([&](sim::BoardSettings& s) { s.RawCount(0) = 1234; });
     DirectIoNetBoard board(431, &bus);
     EXPECT_EQ(board->ReadRawChannel(0), 1234);  // leaves a reply in the buffer
     const std::size_t before = board.sent.size();

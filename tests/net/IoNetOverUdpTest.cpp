@@ -54,10 +54,11 @@ TEST_P(EveryExport, AnswersThroughTheUnit) {
 
     for (int ch = 0; ch < channels; ++ch) {
         const ModuleChannel at = Locate(ch);
-        unit->Module(at.module).SetRawCount(at.channel, static_cast<int16_t>(1000 * (ch + 1) - 7));
+        unit->Module(at.module).Update(
+            [&](sim::BoardSettings& s) { s.RawCount(at.channel) = static_cast<int16_t>(1000 * (ch + 1) - 7); });
     }
-    unit->Module(0).SetFirmwareVersion(0x0142);
-    unit->Module(lastAt.module).SetAmbientTenths(0, 215);
+    unit->Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0142; });
+    unit->Module(lastAt.module).Update([&](sim::BoardSettings& s) { s.AmbientTenths(0) = 215; });
 
     // Readings.
     EXPECT_EQ(GetFWVersion(Slot), 0x0142);
@@ -114,13 +115,14 @@ TEST_P(EveryExport, AnswersThroughTheUnit) {
     EXPECT_EQ(setup.tareCount, 1);
     EXPECT_EQ(setup.zeroCount, 1);
     EXPECT_EQ(setup.coefficients, (std::array<double, 3>{1.5, -0.25, 8.0}));
-    unit->Module(lastAt.module).SetCalibrateAnswer(0x0203, 12.5);
+    unit->Module(lastAt.module).Update(
+        [&](sim::BoardSettings& s) { s.calibrateAnswer = sim::CalibrateAnswer{0x0203, 12.5}; });
     EXPECT_EQ(Calibrate(Slot, last, 3, 1.0), 0x0203);
     EXPECT_EQ(Calibrate(Slot, last, 1, 1.0), 12.5);
     EXPECT_EQ(unit->Module(lastAt.module).LastCalibrate().channel, lastAt.channel);
 
     // Diagnostics and the unit's own requests.
-    unit->Module(lastAt.module).SetDiagnosticReply(0x33, {9, 8, 7});
+    unit->Module(lastAt.module).Update([&](sim::BoardSettings& s) { s.DiagnosticReply(0x33) = {9, 8, 7}; });
     std::array<uint8_t, 3> diag{};
     Diagnostic(Slot, last, 0x33, 0x01, 3, diag.data());
     EXPECT_EQ(diag, (std::array<uint8_t, 3>{9, 8, 7}));
@@ -169,7 +171,7 @@ class FalseReplies : public IoNetOverUdp, public ::testing::WithParamInterface<D
 TEST_P(FalseReplies, AreDiscardedAndTheWaitGoesOn) {
     const DecoyCase& c = GetParam();
     Attach(430);
-    unit->Module(0).SetFirmwareVersion(0x0777);
+    unit->Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0777; });
     if (c.replaces) {
         Server().ReplaceReplies(1, c.decoy);
     } else {
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IoNetOverUdp, TheUnitMayAnswerFromAnyOfItsPorts) {
     Attach(431);
-    unit->Module(1).SetRawCount(2, -321);
+    unit->Module(1).Update([&](sim::BoardSettings& s) { s.RawCount(2) = -321; });
     Server().AnswerFromAnotherPort(true);
     EXPECT_EQ(DiagFunc2(Slot, 10), -321);
     EXPECT_EQ(GetFaultFlags(Slot), 0u);
@@ -198,7 +200,7 @@ TEST_F(IoNetOverUdp, TheUnitMayAnswerFromAnyOfItsPorts) {
 
 TEST_F(IoNetOverUdp, ChkIoNetResetAfterTheUnitRestarted) {
     Attach(430);
-    unit->Module(0).SetRawCount(1, 4000);
+    unit->Module(0).Update([&](sim::BoardSettings& s) { s.RawCount(1) = 4000; });
     SetSensorType(Slot, 1, 7);
     SetIoNetTimeout(Slot, 5000);
     EXPECT_EQ(ChkIoNetReset(Slot), 0);
@@ -217,8 +219,8 @@ TEST_F(IoNetOverUdp, TwoBoardsOnTwoUnitsKeepTheirOwnReplies) {
     ASSERT_NE(a.Address(), b.Address());
     ASSERT_EQ(SetBoardAttr(1, 430, a.Address()), 1);
     ASSERT_EQ(SetBoardAttr(2, 431, b.Address()), 1);
-    a.Module(0).SetRawCount(0, 111);
-    b.Module(1).SetRawCount(7, 222);
+    a.Module(0).Update([&](sim::BoardSettings& s) { s.RawCount(0) = 111; });
+    b.Module(1).Update([&](sim::BoardSettings& s) { s.RawCount(7) = 222; });
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(DiagFunc2(1, 0), 111);
         EXPECT_EQ(DiagFunc2(2, 15), 222);

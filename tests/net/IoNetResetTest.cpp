@@ -59,7 +59,7 @@ class IoNetResetFailure : public ::testing::TestWithParam<ResetCase> {};
 TEST_P(IoNetResetFailure, BothAttemptsFailingRaiseTheFirstAttemptsBits) {
     const ResetCase& c = GetParam();
     ModuleBus bus(430);
-    bus.Module(0).InjectFault(c.fault);
+    bus.Module(0).Update([&](sim::BoardSettings& s) { s.fault = c.fault; });
     DirectIoNetBoard board(430, &bus);
     board->ResetBoard();
     EXPECT_EQ(board->FaultWord(), c.faults);
@@ -105,7 +105,7 @@ TEST(IoNetReset, ASecondAttemptASecondLaterMayStillSucceed) {
 
 TEST(IoNetReset, OneModuleThatIgnoresTheResetFailsTheAttempt) {
     ModuleBus bus(431);
-    bus.Module(1).InjectFault(FirmwareFault::ResetIgnored);
+    bus.Module(1).Update([&](sim::BoardSettings& s) { s.fault = FirmwareFault::ResetIgnored; });
     DirectIoNetBoard board(431, &bus);
     board->ResetBoard();
     EXPECT_EQ(board->FaultWord(), FaultFlags::ResetFault);
@@ -113,7 +113,7 @@ TEST(IoNetReset, OneModuleThatIgnoresTheResetFailsTheAttempt) {
 
 TEST(IoNetReset, TheResetGivesABlockedBoardANewChance) {
     ModuleBus bus(430);
-    bus.Module(0).SetFirmwareVersion(0x0311);
+    bus.Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0311; });
     DirectIoNetBoard board(430, &bus);
     board.deliver = [](Datagram, std::deque<Arrival>&) {};  // the unit is gone
     EXPECT_EQ(board->GetFWVersion(), 0);

@@ -43,7 +43,7 @@ TEST_F(ManyDescriptors, ABoardAndTheProbeWorkAboveDescriptor1024) {
 
     // A slot that never held a socket: nothing low is freed for it.
     ASSERT_EQ(SetBoardAttr(7, 431, unit->Address()), 1);
-    unit->Module(1).SetRawCount(3, 4321);
+    unit->Module(1).Update([&](sim::BoardSettings& s) { s.RawCount(3) = 4321; });
     EXPECT_EQ(DiagFunc2(7, 11), 4321);
     EXPECT_EQ(GetSensorData(7, 11), ConvertToUnits(2, 4321));
     EXPECT_EQ(GetFaultFlags(7), 0u);

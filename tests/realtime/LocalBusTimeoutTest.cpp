@@ -28,7 +28,7 @@ TEST_F(RealTimeouts, PortBoardReplyThatNeverComes) {
     sim::BoardFirmware& fw = AddPortBoard(213, 0x300);
     ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
     ResetBoard(0);
-    fw.InjectFault(sim::FirmwareFault::SlowReply);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::SlowReply; });
     const double seconds = SecondsOf([] { GetSensorData(0, 0); });
     EXPECT_EQ(GetFaultFlags(0), 0x01u);
     EXPECT_GE(seconds, OneSecond);
@@ -40,7 +40,7 @@ TEST_F(RealTimeouts, PciBoardNeverReady) {
     PciRig rig = AddPciCard(321, bus::PciPlace{1, 5, 0}, 0xD000);
     ASSERT_EQ(SetBoardAttr(0, 321, 0), 1);
     ResetBoard(0);
-    rig.firmware.InjectFault(sim::FirmwareFault::SlowReady);
+    rig.firmware.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::SlowReady; });
     const double seconds = SecondsOf([] { SetFilter(0, 0, 1); });
     EXPECT_EQ(GetFaultFlags(0), 0x02u);
     EXPECT_GE(seconds, OneSecond);
@@ -49,7 +49,7 @@ TEST_F(RealTimeouts, PciBoardNeverReady) {
 
 TEST_F(RealTimeouts, AltBoardResetThatNeverClears) {
     sim::BoardFirmware& fw = AddPortBoard(541, 0x280);
-    fw.InjectFault(sim::FirmwareFault::ResetNeverClears);
+    fw.Update([&](sim::BoardSettings& s) { s.fault = sim::FirmwareFault::ResetNeverClears; });
     ASSERT_EQ(SetBoardAttr(0, 541, 0x280), 1);
     const double seconds = SecondsOf([] { ResetBoard(0); });
     EXPECT_EQ(GetFaultFlags(0), 0x06u);

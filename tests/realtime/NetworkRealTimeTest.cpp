@@ -58,7 +58,7 @@ TEST_F(NetworkRealTime, ASilentUnitCostsThreeTriesThenSilenceUntilResetBoard) {
 
 TEST_F(NetworkRealTime, ADelayedReplyWithinTheLimitIsTaken) {
     Attach(430);
-    unit->Module(0).SetFirmwareVersion(0x0505);
+    unit->Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0505; });
     Server().DelayReplies(100ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GetFWVersion(Slot), 0x0505);
@@ -98,7 +98,7 @@ TEST_F(NetworkRealTime, AUnitThatWentAwayAttachesAndFaultsOnFirstUse) {
 TEST_F(NetworkRealTime, FalseRepliesInsteadOfTheTrueOneCostATry) {
     for (Decoy decoy : {Decoy::ForeignAddress, Decoy::PreviousSequence}) {
         Attach(430);
-        unit->Module(0).SetFirmwareVersion(0x0777);
+        unit->Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0777; });
         Server().ReplaceReplies(1, decoy);
         EXPECT_EQ(GetFWVersion(Slot), 0x0777);
         EXPECT_EQ(GetFaultFlags(Slot), 0u);

@@ -12,11 +12,11 @@ namespace {
 
 TEST_F(SimulatedPlatformBench, LostAndHeldRepliesCostTriesAsOnTheNetwork) {
     ASSERT_EQ(SetBoardAttr(0, 430, FarAway), 1);
-    Unit().bus.Module(0).SetFirmwareVersion(0x0456);
-    Unit().fates = {{true, 0}};  // the first reply is lost
+    Unit().bus.Module(0).Update([&](sim::BoardSettings& s) { s.firmwareVersion = 0x0456; });
+    Unit().actions = {{sim::UnitAction::Reply::Drop}};  // the first reply is lost
     EXPECT_EQ(GetFWVersion(0), 0x0456);
     EXPECT_EQ(Unit().requests, 2);
-    Unit().fates = {{false, 50}};  // held back 50 ms: within the window
+    Unit().actions = {{sim::UnitAction::Reply::Answer, 50}};  // held back 50 ms: within the window
     EXPECT_EQ(GetFWVersion(0), 0x0456);
     EXPECT_EQ(Unit().requests, 3);
     EXPECT_EQ(GetFaultFlags(0), 0u);

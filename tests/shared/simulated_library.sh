@@ -93,6 +93,19 @@ grep -qF "pelmora-sim: $(native "$work/bad.toml"):3:1: " "$work/stderr" || fail 
 [ "$(grep -c "every attach fails with OpenFault" "$work/stderr")" -eq 1 ] || fail "not said once"
 out=$(run "$work/missing.toml" 431 127.0.0.2 || true)
 expect_line "$out" "attach failed, fault flags 0x08 (driver or socket layer not available)"
+# The documentation's bad bench says on standard error what the docs show.
+if [ ${#wine[@]} -eq 0 ]; then
+  cp "$work/bad.toml" "$work/bench.toml"
+  (cd "$work" && run bench.toml 213 0x300 >/dev/null) || true
+  documented=$(grep -E '^    pelmora-sim: (bench\.toml|\(PELMORA_BENCH|every attach)' "$(dirname "$bench")/../simulated-bench.md" |
+    sed 's/^    //')
+  [ "$(cat "$work/stderr")" = "$documented" ] ||
+    fail "the docs' bad bench example differs:"$'\n'"$documented"$'\n'"from:"$'\n'"$(cat "$work/stderr")"
+fi
+
+# PELMORA_BENCH set but empty is the built-in bench, whose 211 is at 0x320.
+out=$(run "" 211 0x320) || fail "the built-in bench's 211 did not read"
+expect_line "$out" "firmware version 291, status 0x0080, fault flags 0x00"
 
 # The bench log: every command a board received, every datagram a unit received.
 PELMORA_BENCH_LOG=$work/bench.log run "$bench" 213 0x300 >/dev/null

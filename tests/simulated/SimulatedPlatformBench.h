@@ -21,17 +21,18 @@ namespace pelmora::test {
 // next replies.
 struct BenchUnit final : sim::ServedUnit {
     explicit BenchUnit(int16_t type) : bus(type), processor(bus, 0x0102) {}
-    std::optional<std::vector<uint8_t>> Answer(std::span<const uint8_t> request, sim::ReplyFate& fate) override {
+    sim::UnitAnswer Answer(std::span<const uint8_t> request) override {
         ++requests;
-        if (!fates.empty()) {
-            fate = fates.front();
-            fates.erase(fates.begin());
+        sim::UnitAction next;
+        if (!actions.empty()) {
+            next = actions.front();
+            actions.erase(actions.begin());
         }
-        return processor.Run(request);
+        return sim::RunAsDecided(next, bus, processor, request);
     }
     sim::ModuleBus bus;
     sim::UnitProcessor processor;
-    std::vector<sim::ReplyFate> fates;
+    std::vector<sim::UnitAction> actions;
     int requests = 0;
 };
 

@@ -13,7 +13,7 @@ namespace pelmora::test {
 namespace {
 
 TEST_F(SimulatedPlatformBench, AUnitAtAnyAddressIsReadOverLoopback) {
-    Unit().bus.Module(1).SetRawCount(3, 4321);
+    Unit().bus.Module(1).Update([&](sim::BoardSettings& s) { s.RawCount(3) = 4321; });
     ASSERT_EQ(SetBoardAttr(0, 431, FarAway), 1);
     EXPECT_EQ(GetBoardAdrs(0), FarAway) << "the application keeps its unit address";
     EXPECT_EQ(DiagFunc2(0, 11), 4321);

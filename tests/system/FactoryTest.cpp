@@ -46,12 +46,13 @@ TEST_F(Factory, EveryTypeAttachesAtOnceAndUnloadReleasesEverything) {
         switch (info.kind) {
             case BoardKind::Port:
             case BoardKind::Alt:
-                AddPortBoard(info.typeCode, port).SetProductId(info.typeCode);
+                AddPortBoard(info.typeCode, port).Update([&](sim::BoardSettings& s) { s.productId = info.typeCode; });
                 boards.push_back({info.typeCode, port});
                 port += 0x10;
                 break;
             case BoardKind::Pci:
-                AddPciCard(info.typeCode, bus::PciPlace{2, slot, 0}, 0xC000 + slot * 0x400).firmware.SetProductId(info.typeCode);
+                AddPciCard(info.typeCode, bus::PciPlace{2, slot, 0}, 0xC000 + slot * 0x400)
+                    .firmware.Update([&](sim::BoardSettings& s) { s.productId = info.typeCode; });
                 boards.push_back({info.typeCode, 2u << 16 | slot});
                 ++slot;
                 break;

@@ -87,8 +87,11 @@ void Drive(int32_t slot, Rig& rig) {
     for (int round = 0; round < Rounds; ++round) {
         // A count that differs per board, channel and round.
         for (int ch = 0; ch < channels; ++ch) {
-            rig.modules[static_cast<std::size_t>(ch / 8 % static_cast<int>(rig.modules.size()))]->SetRawCount(
-                rig.modules.size() > 1 ? ch % 8 : ch, static_cast<int16_t>(rig.type + 100 * ch + round));
+            rig.modules[static_cast<std::size_t>(ch / 8 % static_cast<int>(rig.modules.size()))]->Update(
+                [&](sim::BoardSettings& s) {
+                    const int at = rig.modules.size() > 1 ? ch % 8 : ch;
+                    s.RawCount(at) = static_cast<int16_t>(rig.type + 100 * ch + round);
+                });
         }
         const int ch = round % channels;
         const int16_t type = round % 2 == 0 ? int16_t{8} : int16_t{2};  // a type every kind supports
@@ -151,7 +154,7 @@ TEST_F(BoardsOnThreads, EveryKindAtOnceEachOnItsOwnThread) {
 // Attaching and detaching on some slots while other slots are read.
 TEST_F(BoardsOnThreads, AttachingOnOneSlotWhileOthersAreRead) {
     sim::BoardFirmware& steady = AddPortBoard(213, 0x300);
-    steady.SetRawCount(5, 1234);
+    steady.Update([&](sim::BoardSettings& s) { s.RawCount(5) = 1234; });
     ASSERT_EQ(SetBoardAttr(0, 213, 0x300), 1);
     AddPortBoard(210, 0x310);
     AddPciCard(321, bus::PciPlace{1, 4, 0}, 0xD000);

@@ -93,9 +93,9 @@ constexpr std::array<SpanCase, 6> SpanCases{{
 // the board received them.
 std::array<int16_t, 2> SpanInState(HostCaller& call, sim::BoardFirmware& fw, const SpanCase& c) {
     call("SetSensorType", SetSensorType, 0, 0, GageType);
-    fw.SetRawCount(0, c.zeroRaw);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = c.zeroRaw; });
     call("SetGageZero", SetGageZero, 0, 0);
-    fw.SetRawCount(0, c.spanRaw);
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(0) = c.spanRaw; });
     call("SetGageSpan", SetGageSpan, 0, 0, c.span);
     const sim::ChannelSetup setup = fw.Channel(0);
     EXPECT_EQ(setup.sensorParams[2], 350);

@@ -38,9 +38,11 @@ void SetBench(pelmora::sim::SimulatedIoNetUnit& unit) {
     using namespace pelmora::wintest::bench;
     for (int module = 0; module < ModuleCount; ++module) {
         pelmora::sim::BoardFirmware& firmware = unit.Module(module);
-        for (int c = 0; c < ChannelsPerModule; ++c) firmware.SetRawCount(c, RawCount(module * ChannelsPerModule + c));
-        firmware.SetAmbientTenths(0, AmbientTenths(module));
-        firmware.SetFirmwareVersion(FirmwareVersion);
+        firmware.Update([&](pelmora::sim::BoardSettings& s) {
+            for (int c = 0; c < ChannelsPerModule; ++c) s.RawCount(c) = RawCount(module * ChannelsPerModule + c);
+            s.AmbientTenths(0) = AmbientTenths(module);
+            s.firmwareVersion = FirmwareVersion;
+        });
     }
 }
 

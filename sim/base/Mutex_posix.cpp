@@ -2,9 +2,9 @@
 #include <mutex>
 #include <new>
 
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
-namespace pelmora::sim {
+namespace pelmora::sim::base {
 
 namespace {
 static_assert(sizeof(std::mutex) <= Mutex::StorageSize, "the native mutex fits the storage");
@@ -16,4 +16,4 @@ Mutex::~Mutex() { Native(storage).~mutex(); }
 void Mutex::lock() { Native(storage).lock(); }
 void Mutex::unlock() { Native(storage).unlock(); }
 
-}  // namespace pelmora::sim
+}  // namespace pelmora::sim::base

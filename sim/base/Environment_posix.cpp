@@ -1,8 +1,8 @@
 #include <cstdlib>
 
-#include "sim/platform/Environment.h"
+#include "sim/base/Environment.h"
 
-namespace pelmora::sim {
+namespace pelmora::sim::base {
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
     const char* value = std::getenv(name);
@@ -10,4 +10,4 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
     return std::string(value);
 }
 
-}  // namespace pelmora::sim
+}  // namespace pelmora::sim::base

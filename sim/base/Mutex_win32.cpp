@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "sim/platform/Mutex.h"
+#include "sim/base/Mutex.h"
 
-namespace pelmora::sim {
+namespace pelmora::sim::base {
 
 namespace {
 static_assert(sizeof(SRWLOCK) <= Mutex::StorageSize, "the native lock fits the storage");
@@ -18,4 +18,4 @@ Mutex::~Mutex() = default;
 void Mutex::lock() { AcquireSRWLockExclusive(Native(storage)); }
 void Mutex::unlock() { ReleaseSRWLockExclusive(Native(storage)); }
 
-}  // namespace pelmora::sim
+}  // namespace pelmora::sim::base

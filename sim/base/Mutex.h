@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace pelmora::sim {
+namespace pelmora::sim::base {
 
 class Mutex {
 public:
@@ -24,4 +24,4 @@ private:
     alignas(std::max_align_t) unsigned char storage[StorageSize];
 };
 
-}  // namespace pelmora::sim
+}  // namespace pelmora::sim::base

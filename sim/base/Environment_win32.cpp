@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "sim/platform/Environment.h"
+#include "sim/base/Environment.h"
 
-namespace pelmora::sim {
+namespace pelmora::sim::base {
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
     const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
@@ -18,4 +18,4 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
     return std::string(value.data(), got);
 }
 
-}  // namespace pelmora::sim
+}  // namespace pelmora::sim::base

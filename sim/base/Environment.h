@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-namespace pelmora::sim {
+namespace pelmora::sim::base {
 
 // The variable's value, or nothing when it is not set.
 std::optional<std::string> EnvironmentVariable(const char* name);
 
-}  // namespace pelmora::sim
+}  // namespace pelmora::sim::base

@@ -1,0 +1,61 @@
+// The check every TOML reader runs before its parser: characters beyond
+// ASCII are fine inside strings of each kind and in comments, wherever
+// their quotes and escapes leave them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/bench/BenchParser.h"
+#include "sim/toml/TomlText.h"
+
+namespace pelmora {
+namespace {
+
+struct AllowedText {
+    const char* name;
+    const char* text;
+};
+
+class AllowedTexts : public ::testing::TestWithParam<AllowedText> {};
+
+TEST_P(AllowedTexts, PassTheCheck) {
+    const auto problem = sim::FindTomlTextProblem(GetParam().text);
+    EXPECT_FALSE(problem.has_value()) << problem->line << ":" << problem->column << ": " << problem->message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondAsciiWhereTomlAllowsIt, AllowedTexts,
+    ::testing::Values(
+        AllowedText{"Comment", "a = 1 # \xD0\x87 \"not a string\n"},
+        AllowedText{"BasicString", "a = \"\xD0\x87\"\n"},
+        AllowedText{"BasicStringAfterEscapedQuote", "a = \"\\\" \xD0\x87\"\n"},
+        AllowedText{"BasicStringAfterEscapedBackslash", "a = \"\\\\\" # \xD0\x87\n"},
+        AllowedText{"LiteralString", "a = '\xD0\x87 \"'\n"},
+        AllowedText{"QuotedKey", "\"\xD0\x87\" = 1\n'\xC3\xA9' = 2\n"},
+        AllowedText{"MultiLineBasic", "a = \"\"\"\n\xD0\x87 ' \"\" \\\"\"\" \xD0\x87\n\"\"\"\n"},
+        AllowedText{"MultiLineBasicLineEndBackslash", "a = \"\"\"one \\\n  \xD0\x87\"\"\"\n"},
+        AllowedText{"MultiLineLiteral", "a = '''\n\xD0\x87 \"\"\" '' \\'''\n"},
+        AllowedText{"FourSymbolBytes", "a = \"\xF0\x9F\x8C\xA1\"\n"},
+        AllowedText{"ByteOrderMark", "\xEF\xBB\xBF" "a = 1\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TomlText, TheColumnCountsCharactersNotBytes) {
+    const auto problem = sim::FindTomlTextProblem("a = \"\xD0\x87\xD0\x87\" \xC3\xA9\n");
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->line, 1);
+    EXPECT_EQ(problem->column, 10);
+    EXPECT_THAT(problem->message, ::testing::HasSubstr("U+00E9"));
+}
+
+TEST(TomlText, ABenchWithCommentsAndAddressesBeyondAsciiIsRead) {
+    const sim::BenchParse parse = sim::ParseBenchText(
+        "# Pr\xC3\xBC" "fstand \xE2\x80\x94 Halle 2\n[[board]]\ntype = 213 # \xD0\x87\naddress = 0x300\n", "bench.toml");
+    for (const sim::BenchProblem& p : parse.problems) ADD_FAILURE() << p.Text();
+    ASSERT_TRUE(parse.Ok());
+    ASSERT_EQ(parse.bench->boards.size(), 1u);
+    EXPECT_EQ(parse.bench->boards[0].type, 213);
+}
+
+}  // namespace
+}  // namespace pelmora
