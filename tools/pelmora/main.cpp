@@ -6,6 +6,7 @@
 
 #include "tools/pelmora/Commands.h"
 #include "tools/pelmora/ToolPlatform.h"
+#include "tools/pelmora/station/StationCommands.h"
 #include "src/api/Library.h"
 
 namespace {
@@ -22,6 +23,8 @@ const char* const Usage =
     "  unit     serve a simulated IoNet unit (or a bench file's units) until interrupted\n"
     "  bench    check a bench file and show what it sets up\n"
     "  doctor   what a problem report needs: library, loader, driver, raw sockets, benches, boards\n"
+    "  log      sweep every board of a station file into SQLite, CSV, JSON Lines or MQTT\n"
+    "  station  check a station file and show what it sets up\n"
     "\n"
     "Run 'pelmora <command> --help' for the options of a command.\n";
 
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
     if (command == "unit") return RunUnit(args);
     if (command == "bench") return RunBench(args);
     if (command == "doctor") return RunDoctor(args);
+    if (command == "log") return RunStationLog(args);
+    if (command == "station") return RunStation(args);
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", command.c_str(), Usage);
     return ExitUsage;
 }
