@@ -328,6 +328,26 @@ db = sqlite3.connect(sys.argv[2])
 assert db.execute("SELECT count(*) FROM samples").fetchone()[0] == 3 * 6
 PY
 
+# The plot example reads a station log by name, from the CSV and from the
+# database alike, with the unit labels for the axes, and draws it.
+if "$py" -c 'import matplotlib' 2>/dev/null; then
+  pycheck "the plot example plots a station log by channel name" "$docs" oven-line-1.csv oven-line-1.sqlite <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import plot_log
+names = ["press.force", "cooler.flow"]
+for path in sys.argv[2:]:
+    start, series = plot_log.read_station_csv(path, names) if path.endswith(".csv") else plot_log.read_station_sqlite(path, names)
+    assert series["press.force"][0] == "kN" and series["cooler.flow"][0] == "l/min", series
+    assert [v for _, v in series["press.force"][1]] == [1.0, 1.0, 1.0], series
+    assert [v for _, v in series["cooler.flow"][1]] == [-0.75, -0.75, -0.75], series
+    times = [t for t, _ in series["press.force"][1]]
+    assert times[0] == 0.0 and abs(times[2] - 0.2) < 1e-9, times
+    plot_log.plot_station(path, names, path + ".png")
+    assert os.path.getsize(path + ".png") > 10000
+PY
+fi
+
 # A bad station file: every problem once, with its line.
 cat >bad.toml <<'TOML'
 [station]
