@@ -174,5 +174,28 @@ kind = "parquet"
     }
 }
 
+TEST(StationFile, BoardAndChannelMakeEachNameOnce) {
+    const char* const text = R"([station]
+name = "s"
+[[board]]
+name = "a.b"
+type = 213
+address = 0x300
+[board.channel.0]
+name = "c"
+[[board]]
+name = "a"
+type = 213
+address = 0x310
+[board.channel.0]
+name = "b.c"
+)";
+    const StationParse parse = ParseStationText(text, "s.toml");
+    ASSERT_EQ(parse.problems.size(), 1u);
+    EXPECT_EQ(parse.problems[0].line, 13);
+    EXPECT_NE(parse.problems[0].message.find("make the name 'a.b.c' of the channel of line 7 again"), std::string::npos)
+        << parse.problems[0].Text();
+}
+
 }  // namespace
 }  // namespace pelmora::tool::station

@@ -167,6 +167,17 @@ private:
         }
         if (const toml::table* channels = entry.Table("channel")) ReadChannels(*channels, board);
         entry.RefuseUnknown(BoardKeys);
+        // "a.b" + "c" and "a" + "b.c" would be one CSV column and one name to plot.
+        for (const ChannelSetup& c : board.channels) {
+            if (board.name.empty() || c.name.empty()) continue;
+            const std::string column = board.name + "." + c.name;
+            const auto [it, fresh] = columns.emplace(column, std::make_pair(c.line, board.line));
+            // A name twice in one board is reported as that, once.
+            if (!fresh && it->second.second != board.line) {
+                problems.At(SourcePlace{c.line, 1}, "board '" + board.name + "' and channel '" + c.name + "' make the name '" +
+                                                        column + "' of the channel of " + LineOf(it->second.first) + " again");
+            }
+        }
         station.boards.push_back(std::move(board));
     }
 
@@ -363,6 +374,7 @@ private:
     std::string directory;
     StationSetup station;
     std::map<std::string, int> boardNames;
+    std::map<std::string, std::pair<int, int>> columns;  // board.channel: the lines of its channel and board
     std::map<int32_t, int> slots;
     std::map<std::pair<int, uint32_t>, int> addresses;
 };
