@@ -65,18 +65,8 @@ public:
 private:
     template <class F>
     void ForEachEntry(TomlEntry& top, std::string_view section, F read) {
-        const toml::node* node = top.Take(section);
-        if (node == nullptr) return;
-        const toml::array* entries = node->as_array();
-        if (entries == nullptr || !entries->is_array_of_tables()) {
-            std::string message = "'";
-            message += section;
-            message += "' must be written as [[";
-            message += section;
-            message += "]] entries, one table each";
-            problems.At(sim::PlaceOf(*node), message);
-            return;
-        }
+        const toml::array* entries = top.Entries(section);
+        if (entries == nullptr) return;
         for (const toml::node& entry : *entries) read(*entry.as_table());
     }
 
