@@ -317,6 +317,23 @@ assert db.execute("SELECT count(*) FROM sweeps").fetchone()[0] == len(rows) - 2
 PY
 done
 
+# On a terminal (script(1) gives it one): the live view, a line per board
+# redrawn in place, the cursor shown again at the end.
+if command -v script >/dev/null; then
+  script -qec "'$tool' log station.toml --count 3" /dev/null >live.out 2>&1
+  pycheck "a terminal shows the live view of the station" live.out <<'PY'
+import sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+assert "\x1b[?25l\x1b[?7l" in text and "\x1b[?25h\x1b[?7h" in text, repr(text[:120])
+last = text.rsplit("\x1b[8F", 1)[-1]   # the last redraw: up over the title, six boards, the counts
+lines = [l.replace("\x1b[2K", "").strip() for l in last.split("\n")]
+assert lines[0].startswith("station rig.1, run ") and "sweep 2 due " in lines[0], lines
+assert lines[1].split() == ["port", "ok", "t1=0.5", "degC", "t2=-2", "degC"], lines
+assert lines[3].split() == ["alt", "ok", "flow=-0.75", "l/min"], lines
+assert lines[7] == "3 sweeps, 0 missing reads, 0 with a fault", lines
+PY
+fi
+
 # The example of the docs: it checks, and runs on its bench.
 expect 0 "board hall-b: type 431 at 127.0.77.2, slot 9" -- "$tool" station check "$docs/station.toml"
 expect 0 "3 sweeps in" -- "$tool" log "$docs/station.toml" --count 3

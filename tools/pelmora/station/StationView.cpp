@@ -6,6 +6,7 @@
 // channels; then the count of sweeps, overruns and faults, and the last
 // event.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ private:
         line += "ok  ";
         const auto logged = board.Logged();
         for (std::size_t c = 0; c < logged.size() && c < ChannelsShown; ++c) {
-            line += " " + logged[c]->name + "=" + ShortestNumber(read.values[c]);
+            char value[32];
+            std::snprintf(value, sizeof value, "=%.6g", read.values[c]);  // for the eye: six digits
+            line += " " + logged[c]->name + value;
             if (!logged[c]->unit.empty()) line += " " + logged[c]->unit;
         }
         if (logged.size() > ChannelsShown) line += " ...";
