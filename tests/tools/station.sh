@@ -317,6 +317,40 @@ assert db.execute("SELECT count(*) FROM sweeps").fetchone()[0] == len(rows) - 2
 PY
 done
 
+# A unit that restarts (its modules reset, ChkIoNetReset tells it once) is
+# set up again, within a second, and keeps being read.
+cat >restart-bench.toml <<TOML
+[[unit]]
+type = 430
+address = "$u1"
+channel.default = { raw = 250 }
+fault = [{ kind = "restart", after = 0.3 }]
+TOML
+cat >restart.toml <<TOML
+[station]
+name = "restarts"
+interval = 0.05
+bench = "restart-bench.toml"
+[[board]]
+name = "u1"
+type = 430
+address = "$u1"
+[board.channel.0]
+name = "a"
+sensor_type = 2
+[[output]]
+kind = "jsonl"
+path = "restart.jsonl"
+TOML
+expect 0 "u1 restart: the unit restarted: its settings are sent again" -- "$tool" log restart.toml --duration 1.6
+pycheck "a restarted unit is set up again and read on" restart.jsonl <<'PY'
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+assert [l["event"] for l in lines if "event" in l] == ["restart"], lines
+sweeps = [l for l in lines if "sweep" in l]
+assert len(sweeps) >= 25 and all(s["boards"]["u1"]["values"] == {"a": 0.125} for s in sweeps), sweeps
+PY
+
 # On a terminal (script(1) gives it one): the live view, a line per board
 # redrawn in place, the cursor shown again at the end.
 if command -v script >/dev/null; then

@@ -9,6 +9,11 @@ namespace pelmora::tool::station {
 
 namespace {
 
+// How often a network unit is asked whether it restarted (ChkIoNetReset,
+// a round trip of its own): not every sweep, which would double the
+// sweep's cost.
+constexpr std::chrono::nanoseconds RestartCheckEvery = std::chrono::seconds(1);
+
 std::string Seconds(std::chrono::nanoseconds pause) {
     return ShortestNumber(std::chrono::duration<double>(pause).count()) + " s";
 }
@@ -114,6 +119,16 @@ BoardRead BoardReader::Sample() {
     return read;
 }
 
+void BoardReader::CheckRestart(std::vector<StationEvent>& events) {
+    if (board.type->kind != BoardKind::IoNet) return;
+    const std::chrono::nanoseconds now = clock.Elapsed();
+    if (lastRestartCheck && now - *lastRestartCheck < RestartCheckEvery) return;
+    lastRestartCheck = now;
+    if (ChkIoNetReset(board.slot) != 1) return;
+    events.push_back(Event("restart", GetFaultFlags(board.slot), "the unit restarted: its settings are sent again"));
+    Configure(events);
+}
+
 BoardRead BoardReader::Read(std::vector<StationEvent>& events) {
     std::size_t resetEvent = events.size();
     if (faulted) {
@@ -134,6 +149,7 @@ BoardRead BoardReader::Read(std::vector<StationEvent>& events) {
             if (Attach(events)) Configure(events);
         }
     }
+    if (!faulted) CheckRestart(events);
     BoardRead read = Sample();
     if (read.state == BoardRead::State::Fault) {
         if (!faulted) {

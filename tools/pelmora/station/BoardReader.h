@@ -7,7 +7,9 @@
 // library wants one board used by one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ private:
     template <class F>
     void Apply(const std::string& setting, F send, std::vector<StationEvent>& events);
     BoardRead Sample();
+    // A network unit that restarted has lost its settings: sent again.
+    void CheckRestart(std::vector<StationEvent>& events);
     StationEvent Event(const char* kind, uint32_t faults, std::string detail);
 
     const BoardSetup& board;
@@ -47,6 +51,7 @@ private:
     ResetBackoff backoff;
     bool attached = false;
     bool faulted = false;
+    std::optional<std::chrono::nanoseconds> lastRestartCheck;
     std::vector<int16_t> sensorTypes;  // of every channel of the board, to convert raw counts with
     std::vector<double> allValues;
     std::vector<int16_t> allRaw;
