@@ -54,8 +54,12 @@ public:
         } else if (!top.Has("station")) {
             top.Missing("station", "a station file starts with [station] and its name");
         }
-        ForEachEntry(top, "board", [this](const toml::table& t) { ReadBoard(t); });
-        ForEachEntry(top, "output", [this](const toml::table& t) { ReadOutput(t); });
+        if (const toml::array* boards = top.Entries("board")) {
+            for (const toml::node& entry : *boards) ReadBoard(*entry.as_table());
+        }
+        if (const toml::array* outputs = top.Entries("output")) {
+            for (const toml::node& entry : *outputs) ReadOutput(*entry.as_table());
+        }
         top.RefuseUnknown(Sections, "section", "a station file has [station], [[board]] and [[output]]");
         if (station.boards.empty() && !top.Has("board")) top.Missing("board", "a station has at least one [[board]]");
         PlaceSlots();
@@ -63,12 +67,6 @@ public:
     }
 
 private:
-    template <class F>
-    void ForEachEntry(TomlEntry& top, std::string_view section, F read) {
-        const toml::array* entries = top.Entries(section);
-        if (entries == nullptr) return;
-        for (const toml::node& entry : *entries) read(*entry.as_table());
-    }
 
     // A name key that must be there and be a good name.
     std::string Name(TomlEntry& entry, std::string_view what) {
