@@ -12,12 +12,10 @@ docs=$here/../../docs/examples
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-base=$(free_loopback)
-prefix=${base%.*}
-last=${base##*.}
-u1=$prefix.$last
-u2=$prefix.$((last + 1))
-u3=$prefix.$((last + 2))
+# Three loopback addresses of this run's own (the other tests use 127.0.*).
+u1=$(free_loopback)
+u2=127.1.${u1#127.0.}
+u3=127.2.${u1#127.0.}
 
 # The bench: a board of every kind and three units.  Unit u2 falls silent
 # from 0.5 s for 1.5 s (one reset brings it back); unit u3 from 0.3 s for
@@ -369,7 +367,7 @@ PY
 fi
 
 # The example of the docs: it checks, and runs on its bench.
-expect 0 "board hall-b: type 431 at 127.0.77.2, slot 9" -- "$tool" station check "$docs/station.toml"
+expect 0 "board hall-b: type 431 at 127.77.0.2, slot 9" -- "$tool" station check "$docs/station.toml"
 expect 0 "3 sweeps in" -- "$tool" log "$docs/station.toml" --count 3
 pycheck "the docs' example logs its channels by name" oven-line-1.csv oven-line-1.sqlite <<'PY'
 import csv, sqlite3, sys

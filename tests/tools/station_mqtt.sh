@@ -20,7 +20,8 @@ cleanup() {
 trap cleanup EXIT
 cd "$dir" || exit 1
 port=$("$py" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-unit=$(free_loopback)
+base=$(free_loopback)
+unit=127.3.${base#127.0.}   # not one of the addresses the other tests use
 
 cat >broker.conf <<CONF
 listener $port 127.0.0.1
@@ -86,7 +87,9 @@ sleep 0.5
 
 "$tool" log station.toml --duration 3 >log.out 2>log.err &
 logger=$!
-sleep 1.0
+# The broker goes once the log has reached it and swept a while.
+for _ in $(seq 100); do grep -q mqtt_connected log.err && break; sleep 0.05; done
+sleep 0.5
 kill "$broker"; wait "$broker" 2>/dev/null   # the broker saves its state as it stops
 sleep 0.8
 start_broker
