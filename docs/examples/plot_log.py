@@ -157,12 +157,109 @@ def plot(path, out, title=None):
     plot_log(load_csv_log(path), out, title)
 
 
+# A station log of `pelmora log`: channels named "board.channel", plotted
+# by name, with the unit labels of the station file on the axes.
+#
+#     pelmora log docs/examples/station.toml --count 100
+#     /usr/bin/python3 docs/examples/plot_log.py oven-line-1.sqlite -c oven.zone1 -c hall-a.ambient -o s.png
+#     /usr/bin/python3 docs/examples/plot_log.py oven-line-1.csv -c oven.door -o door.png
+
+
+def _seconds(times):
+    """ISO 8601 UTC times ("...T12:00:00.250Z") as seconds since the first."""
+    from datetime import datetime
+
+    parsed = [datetime.strptime(t, "%Y-%m-%dT%H:%M:%S.%f%z") for t in times]
+    return times[0], [(t - parsed[0]).total_seconds() for t in parsed]
+
+
+def read_station_csv(path, names):
+    """Per name (board.channel): its unit label and its (time, value) points,
+    faulted and missing sweeps left out.  The unit labels come from the
+    second header line (--units-row or units_row = true), if there is one."""
+    with open(path, newline="") as f:
+        rows = list(csv.DictReader(f))
+    units = rows.pop(0) if rows and rows[0]["sweep"] == "units" else {}
+    if not rows:
+        sys.exit(f"{path}: no sweeps")
+    start, seconds = _seconds([r["due_time"] for r in rows])
+    series = {}
+    for name in names:
+        if name not in rows[0]:
+            sys.exit(f"{path}: no channel {name} (the columns are board.channel)")
+        points = [(t, float(r[name])) for t, r in zip(seconds, rows) if r[name] != ""]
+        series[name] = (units.get(name, ""), points)
+    return start, series
+
+
+def read_station_sqlite(path, names, run_id=None):
+    """The same from the SQLite log, for its last run (or the run `run_id`)."""
+    import sqlite3
+
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    if run_id is None:
+        run = db.execute("SELECT run FROM runs ORDER BY run DESC LIMIT 1").fetchone()
+    else:
+        run = db.execute("SELECT run FROM runs WHERE run_id = ?", (run_id,)).fetchone()
+    if run is None:
+        sys.exit(f"{path}: no such run")
+    first = db.execute("SELECT min(due) FROM sweeps WHERE run = ?", run).fetchone()[0]
+    if first is None:
+        sys.exit(f"{path}: no sweeps")
+    series = {}
+    for name in names:
+        board, _, channel = name.partition(".")
+        unit = db.execute(
+            "SELECT c.unit FROM channels c JOIN boards b ON b.run = c.run AND b.board = c.board "
+            "WHERE c.run = ? AND b.name = ? AND c.name = ?", (run[0], board, channel)).fetchone()
+        if unit is None:
+            sys.exit(f"{path}: no channel {name} in the run")
+        rows = db.execute(
+            "SELECT sw.due, sa.value FROM samples sa "
+            "JOIN sweeps sw ON sw.run = sa.run AND sw.sweep = sa.sweep "
+            "JOIN boards b ON b.run = sa.run AND b.board = sa.board "
+            "JOIN channels c ON c.run = sa.run AND c.board = sa.board AND c.channel = sa.channel "
+            "WHERE sa.run = ? AND b.name = ? AND c.name = ? ORDER BY sw.sweep", (run[0], board, channel)).fetchall()
+        _, seconds = _seconds([first] + [r[0] for r in rows])
+        series[name] = (unit[0], list(zip(seconds[1:], [r[1] for r in rows])))
+    return first, series
+
+
+def plot_station(path, names, out, title=None):
+    """Each named channel over time; channels of one unit label share an axis
+    (labelled with it), a second label gets a second axis."""
+    reader = read_station_sqlite if path.endswith((".sqlite", ".db")) else read_station_csv
+    start, series = reader(path, names)
+    fig, ax = plt.subplots(figsize=(9, 4.5), dpi=100)
+    axes = {}
+    for name, (unit, points) in series.items():
+        if unit not in axes:
+            axes[unit] = ax if not axes else ax.twinx()
+            if len(axes) > 2:  # a third label on: each right axis further out
+                axes[unit].spines["right"].set_position(("axes", 1 + 0.14 * (len(axes) - 2)))
+            axes[unit].set_ylabel(unit or "value")
+        axes[unit].plot([p[0] for p in points], [p[1] for p in points], linewidth=1.2, label=f"{name} [{unit}]" if unit else name,
+                        color=f"C{list(series).index(name)}")
+    ax.set_xlabel(f"seconds since {start}")
+    ax.set_title(title or f"{', '.join(names)} from {os.path.basename(path)}")
+    ax.grid(True, alpha=0.3)
+    fig.legend(loc="upper right", fontsize="small")
+    fig.tight_layout()
+    fig.savefig(out)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Plot a CSV log of 'pelmora read' into a PNG.")
     parser.add_argument("log", help="the CSV log (pelmora read --format csv --output LOG.csv)")
     parser.add_argument("-o", "--output", required=True, help="the PNG to write")
     parser.add_argument("--title", help="a title of your own")
+    parser.add_argument("-c", "--channel", action="append",
+                        help="a station log's channel by name, board.channel (again for more); "
+                             "the log is then a 'pelmora log' CSV or SQLite file")
     args = parser.parse_args()
+    if args.channel:
+        plot_station(args.log, args.channel, args.output, args.title)
+        return
     try:
         log = load_csv_log(args.log)
     except LogError as e:

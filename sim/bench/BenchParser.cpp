@@ -55,20 +55,10 @@ public:
 private:
     template <class F>
     void ForEachEntry(TomlEntry& top, std::string_view section, F read) {
-        const toml::node* node = top.Take(section);
-        if (node == nullptr) return;
-        const toml::array* entries = node->as_array();
-        if (entries == nullptr || !entries->is_array_of_tables()) {
-            std::string message = "'";  // appended: GCC 12 -O3 warns falsely (-Wrestrict) on "'" + std::string
-            message += section;
-            message += "' must be written as [[";
-            message += section;
-            message += "]] entries, one table each";
-            problems.At(PlaceOf(*node), message);
-            return;
-        }
+        const toml::array* entries = top.Entries(section);
+        if (entries == nullptr) return;
         if (entries->size() > MostEntries) {
-            problems.At(PlaceOf(*node), "a bench holds at most " + std::to_string(MostEntries) + " [[" +
+            problems.At(PlaceOf(*entries), "a bench holds at most " + std::to_string(MostEntries) + " [[" +
                                             std::string(section) + "]] entries");
             return;
         }

@@ -177,6 +177,19 @@ const toml::array* TomlEntry::Array(std::string_view key) {
     return nullptr;
 }
 
+const toml::array* TomlEntry::Entries(std::string_view key) {
+    const toml::node* node = Take(key);
+    if (node == nullptr) return nullptr;
+    const toml::array* entries = node->as_array();
+    if (entries != nullptr && entries->is_array_of_tables()) return entries;
+    std::string message = Quoted(key);
+    message += " must be written as [[";
+    message += key;
+    message += "]] entries, one table each";
+    problems.At(PlaceOf(*node), message);
+    return nullptr;
+}
+
 void TomlEntry::Missing(std::string_view key, std::string_view why) {
     std::string message = Quoted(key) + " is missing in " + what;
     if (!why.empty()) message += " (" + std::string(why) + ")";

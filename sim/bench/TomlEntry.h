@@ -75,6 +75,9 @@ public:
     std::optional<std::string> Text(std::string_view key);
     const toml::table* Table(std::string_view key);
     const toml::array* Array(std::string_view key);
+    // The [[section]] entries under `key`, taken; nullptr when absent or
+    // (reported) not written as [[section]] tables.
+    const toml::array* Entries(std::string_view key);
 
     // Reports "'key' is missing" at the table.
     void Missing(std::string_view key, std::string_view why = {});

@@ -32,12 +32,15 @@ owner_package() {
 }
 
 # needed_packages DIR: the packages that hold the shared libraries which the
-# ELF files under DIR need.
+# ELF files under DIR need themselves (their NEEDED entries, as
+# dpkg-shlibdeps reads them: what those libraries need in turn, their own
+# packages depend on).
 needed_packages() {
-  local file lib path
+  local file lib path needed
   find "$1" -type f | while read -r file; do
     readelf -h "$file" >/dev/null 2>&1 || continue
-    ldd "$file" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}'
+    needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    ldd "$file" | awk -v needed=" $needed" '$2 == "=>" && $3 ~ /^\// && index(needed, " " $1 " ") {print $1, $3}'
   done | sort -u | while read -r lib path; do
     case "$lib" in
       libpelmora.so.*) echo "$runtime" ;;

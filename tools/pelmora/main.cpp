@@ -7,6 +7,7 @@
 #include "tools/pelmora/Commands.h"
 #include "tools/pelmora/ToolPlatform.h"
 #include "tools/pelmora/Versions.h"
+#include "tools/pelmora/station/StationCommands.h"
 #include "src/api/Library.h"
 
 namespace {
@@ -24,6 +25,8 @@ const char* const Usage =
     "  bench    check a bench file and show what it sets up\n"
     "  doctor   what a problem report needs: library, loader, driver, raw sockets, benches, boards\n"
     "  list     the PCI cards a scan finds (every type), or the boards and units of a bench\n"
+    "  log      sweep every board of a station file into SQLite, CSV, JSON Lines or MQTT\n"
+    "  station  check a station file and show what it sets up\n"
     "\n"
     "Run 'pelmora <command> --help' for the options of a command;\n"
     "'pelmora --version' (-V) for the versions of the tool and of the library.\n";
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
     if (command == "bench") return RunBench(args);
     if (command == "doctor") return RunDoctor(args);
     if (command == "list") return RunList(args);
+    if (command == "log") return RunStationLog(args);
+    if (command == "station") return RunStation(args);
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", command.c_str(), Usage);
     return ExitUsage;
 }
