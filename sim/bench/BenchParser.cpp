@@ -13,7 +13,6 @@
 #include "sim/bench/BenchKeys.h"
 #include "sim/bench/IoRangePlan.h"
 #include "sim/bench/Ipv4Text.h"
-#include "sim/toml/TomlText.h"
 
 namespace pelmora::sim {
 
@@ -239,22 +238,9 @@ BenchParse Refused(const Problems& problems) { return BenchParse{std::nullopt, p
 BenchParse ParseBenchText(std::string_view text, std::string_view name) noexcept {
     try {
         Problems problems{std::string(name)};
-        // The text is looked at before toml++ is: it must not be handed
-        // characters it cannot take.
-        if (const auto problem = FindTomlTextProblem(text)) {
-            problems.At(SourcePlace{problem->line, problem->column}, problem->message);
-            return Refused(problems);
-        }
-        toml::table document;
-        try {
-            document = toml::parse(text, name);
-        } catch (const toml::parse_error& e) {
-            std::string message = "syntax error: ";  // appended, as above
-            message += e.description();
-            problems.At(PlaceOf(e.source()), message);
-            return Refused(problems);
-        }
-        BenchConfig bench = DocumentReader(document, problems).Read();
+        const auto document = ParseTomlDocument(text, name, problems);
+        if (!document) return Refused(problems);
+        BenchConfig bench = DocumentReader(*document, problems).Read();
         if (problems.Any()) return Refused(problems);
         bench.name = std::string(name);
         return BenchParse{std::move(bench), {}};

@@ -1,5 +1,7 @@
 #include "sim/bench/TomlEntry.h"
 
+#include "sim/toml/TomlText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +52,21 @@ std::vector<BenchProblem> Problems::Sorted() const {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     return out;
+}
+
+std::optional<toml::table> ParseTomlDocument(std::string_view text, std::string_view name, Problems& problems) {
+    if (const auto problem = FindTomlTextProblem(text)) {
+        problems.At(SourcePlace{problem->line, problem->column}, problem->message);
+        return std::nullopt;
+    }
+    try {
+        return toml::parse(text, name);
+    } catch (const toml::parse_error& e) {
+        std::string message = "syntax error: ";  // appended: GCC 12 warns on the concatenation
+        message += e.description();
+        problems.At(PlaceOf(e.source()), message);
+        return std::nullopt;
+    }
 }
 
 SourcePlace PlaceOf(const toml::source_region& region) {

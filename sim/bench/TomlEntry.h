@@ -37,6 +37,12 @@ private:
 };
 
 SourcePlace PlaceOf(const toml::source_region& region);
+
+// The document of a TOML text (a bench or a station file), or nothing with
+// the problem recorded: characters no TOML parser should be handed
+// (sim/toml/TomlText.h) are refused before toml++ sees the text, then its
+// syntax errors.
+std::optional<toml::table> ParseTomlDocument(std::string_view text, std::string_view name, Problems& problems);
 inline SourcePlace PlaceOf(const toml::node& node) { return PlaceOf(node.source()); }
 
 // "an integer", "a string", ... for messages.

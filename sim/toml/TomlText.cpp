@@ -61,6 +61,22 @@ bool StartsWith(std::string_view text, std::size_t at, std::string_view what) {
     return text.substr(at, what.size()) == what;
 }
 
+// Whether a quote after `last` (the last character outside strings and
+// comments that was not a space or tab; a newline at the start of a line)
+// opens a string.  A string stands only where a key or a value can begin:
+// at the start of a line, after = , { or . (a dotted key), or after a [
+// that itself stands where a table header or an array can begin.  Anywhere
+// else (after a bare word such as 0x) a parser does not read a string, but
+// the rest of a malformed token: the characters there are checked as
+// outside a string.
+bool OpensString(char last, bool lastBracketOpens) {
+    switch (last) {
+        case '\n': case '=': case ',': case '{': case '.': return true;
+        case '[': return lastBracketOpens;
+        default: return false;
+    }
+}
+
 // The number of `quote` characters in a row from `at`.
 std::size_t RunOf(std::string_view text, std::size_t at, char quote) {
     std::size_t n = 0;
@@ -73,6 +89,8 @@ std::size_t RunOf(std::string_view text, std::size_t at, char quote) {
 std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
     Context context = Context::Outside;
     bool escaped = false;  // the character after a backslash in a basic string
+    char last = '\n';      // see OpensString
+    bool lastBracketOpens = true;
     int line = 1;
     int column = 1;
     std::size_t at = StartsWith(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
@@ -94,25 +112,27 @@ std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
                 case Context::Outside:
                     if (c == '#') {
                         context = Context::Comment;
-                    } else if (c == '"') {
+                    } else if (c == '"' && OpensString(last, lastBracketOpens)) {
                         context = StartsWith(text, at, "\"\"\"") ? Context::MultiBasic : Context::BasicString;
                         step = context == Context::MultiBasic ? 3 : 1;
-                    } else if (c == '\'') {
+                    } else if (c == '\'' && OpensString(last, lastBracketOpens)) {
                         context = StartsWith(text, at, "'''") ? Context::MultiLiteral : Context::LiteralString;
                         step = context == Context::MultiLiteral ? 3 : 1;
                     }
+                    if (c == '[') lastBracketOpens = last == '\n' || last == '=' || last == ',' || last == '[';
+                    if (c != ' ' && c != '\t' && c != '\r') last = c;
                     break;
                 case Context::Comment:
-                    if (c == '\n') context = Context::Outside;
+                    if (c == '\n') context = Context::Outside, last = '\n';
                     break;
                 case Context::BasicString:
                     // A string that a line end cuts short is the parser's
                     // to report; the next line is read as outside again.
                     if (c == '\\') escaped = true;
-                    if (c == '"' || c == '\n') context = Context::Outside;
+                    if (c == '"' || c == '\n') context = Context::Outside, last = c;
                     break;
                 case Context::LiteralString:
-                    if (c == '\'' || c == '\n') context = Context::Outside;
+                    if (c == '\'' || c == '\n') context = Context::Outside, last = c;
                     break;
                 case Context::MultiBasic:
                 case Context::MultiLiteral: {
@@ -125,6 +145,7 @@ std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
                         const std::size_t run = RunOf(text, at, quote);
                         if (run >= 3) {
                             context = Context::Outside;
+                            last = quote;
                             step = run < 5 ? run : 5;
                         } else {
                             step = run;

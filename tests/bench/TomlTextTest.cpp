@@ -37,8 +37,28 @@ INSTANTIATE_TEST_SUITE_P(
         AllowedText{"MultiLineBasicLineEndBackslash", "a = \"\"\"one \\\n  \xD0\x87\"\"\"\n"},
         AllowedText{"MultiLineLiteral", "a = '''\n\xD0\x87 \"\"\" '' \\'''\n"},
         AllowedText{"FourSymbolBytes", "a = \"\xF0\x9F\x8C\xA1\"\n"},
-        AllowedText{"ByteOrderMark", "\xEF\xBB\xBF" "a = 1\n"}),
+        AllowedText{"ByteOrderMark", "\xEF\xBB\xBF" "a = 1\n"},
+        AllowedText{"ArrayOfStrings", "a = [\n  '\xD0\x87',\n  \"\xD0\x87\", [\"\xD0\x87\"]\n]\n"},
+        AllowedText{"InlineTableAndDottedKeys", "t = { \"\xD0\x87\" = 1, b.'\xD0\x87' = 2 }\nx . \"\xD0\x87\" = 3\n"},
+        AllowedText{"QuotedTableHeaders", "[ \"\xD0\x87\" ]\n[[ a.'\xD0\x87' ]]\n"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A quote where no string can begin (after a bare word, or after a [ that
+// follows one) opens no string for a parser either: it reads on through a
+// malformed token, so what follows counts as outside a string.
+TEST(TomlText, AQuoteWhereNoStringCanBeginOpensNone) {
+    struct Case {
+        const char* text;
+        int column;
+    };
+    for (const Case c : {Case{"a = 0x['''\xCB\xA7'''\n", 11}, Case{"a = x\"\xD0\x87\"\n", 7},
+                         Case{"a = 1'\xD0\x87'\n", 7}, Case{"a = \"s\"'\xD0\x87'\n", 9}}) {
+        const auto problem = pelmora::sim::FindTomlTextProblem(c.text);
+        ASSERT_TRUE(problem.has_value()) << c.text;
+        EXPECT_EQ(problem->line, 1) << c.text;
+        EXPECT_EQ(problem->column, c.column) << c.text;
+    }
+}
 
 TEST(TomlText, TheColumnCountsCharactersNotBytes) {
     const auto problem = sim::FindTomlTextProblem("a = \"\xD0\x87\xD0\x87\" \xC3\xA9\n");

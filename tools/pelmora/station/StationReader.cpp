@@ -392,19 +392,9 @@ const char* OutputKindName(OutputKind kind) {
 StationParse ParseStationText(std::string_view text, std::string_view name, const std::string& directory) noexcept {
     try {
         Problems problems{std::string(name)};
-        // LEAD: the shared check of TOML text (sim/toml/TomlText.h: no
-        // non-ASCII outside strings and comments) is called here, before
-        // toml::parse, once it is on this branch.
-        toml::table document;
-        try {
-            document = toml::parse(text, name);
-        } catch (const toml::parse_error& e) {
-            std::string message = "syntax error: ";
-            message += e.description();
-            problems.At(sim::PlaceOf(e.source()), message);
-            return Refused(problems);
-        }
-        StationSetup station = DocumentReader(document, problems, directory).Read();
+        const auto document = sim::ParseTomlDocument(text, name, problems);
+        if (!document) return Refused(problems);
+        StationSetup station = DocumentReader(*document, problems, directory).Read();
         if (problems.Any()) return Refused(problems);
         return StationParse{std::move(station), {}};
     } catch (const std::exception& e) {
