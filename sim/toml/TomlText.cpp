@@ -90,7 +90,11 @@ std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
     Context context = Context::Outside;
     bool escaped = false;  // the character after a backslash in a basic string
     char last = '\n';      // see OpensString
+    // After a backslash that ends a line in a multi-line basic string, up to
+    // the next character that is no space or line end: a parser tests each
+    // of these characters for being a space.
     bool lastBracketOpens = true;
+    bool trimming = false;
     int line = 1;
     int column = 1;
     std::size_t at = StartsWith(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
@@ -104,9 +108,20 @@ std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
                                        "ASCII only in strings and comments)"};
         }
         const char c = text[at];
+        const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if ((escaped || trimming) && s.length > 1) {
+            // toml++ 3.3.0 tests the character after a backslash (and the
+            // ones after a line-ending backslash) against its Unicode
+            // tables, which end in the same unreachable branch.
+            return TomlTextProblem{line, column,
+                                   "syntax error: the character " + CodePointName(s.codePoint) +
+                                       " follows a backslash in a string (an escape is ASCII)"};
+        }
+        if (trimming && !space) trimming = false;
         std::size_t step = s.length;
         if (escaped) {
             escaped = false;  // the escaped character is content, whatever it is
+            trimming = space;
         } else {
             switch (context) {
                 case Context::Outside:

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         AllowedText{"LiteralString", "a = '\xD0\x87 \"'\n"},
         AllowedText{"QuotedKey", "\"\xD0\x87\" = 1\n'\xC3\xA9' = 2\n"},
         AllowedText{"MultiLineBasic", "a = \"\"\"\n\xD0\x87 ' \"\" \\\"\"\" \xD0\x87\n\"\"\"\n"},
-        AllowedText{"MultiLineBasicLineEndBackslash", "a = \"\"\"one \\\n  \xD0\x87\"\"\"\n"},
+        AllowedText{"MultiLineBasicLineEndBackslash", "a = \"\"\"one \\\n  x\xD0\x87\"\"\"\n"},
         AllowedText{"MultiLineLiteral", "a = '''\n\xD0\x87 \"\"\" '' \\'''\n"},
         AllowedText{"FourSymbolBytes", "a = \"\xF0\x9F\x8C\xA1\"\n"},
         AllowedText{"ByteOrderMark", "\xEF\xBB\xBF" "a = 1\n"},
@@ -58,6 +58,24 @@ TEST(TomlText, AQuoteWhereNoStringCanBeginOpensNone) {
         EXPECT_EQ(problem->line, 1) << c.text;
         EXPECT_EQ(problem->column, c.column) << c.text;
     }
+}
+
+// toml++ tests the character after a backslash, and every one after a
+// backslash that ends a line, against tables that end in an unreachable
+// branch: no character beyond ASCII may stand there.
+TEST(TomlText, NothingBeyondAsciiRightAfterABackslash) {
+    struct Case {
+        const char* text;
+        int line, column;
+    };
+    for (const Case c : {Case{"a = \"\\\xEF\xBB\xBD\"\n", 1, 7}, Case{"a = \"\"\"x\\\xEF\xBB\xBD\"\"\"\n", 1, 10},
+                         Case{"a = \"\"\"x \\  \n   \xEF\xBB\xBD\"\"\"\n", 2, 4}}) {
+        const auto problem = pelmora::sim::FindTomlTextProblem(c.text);
+        ASSERT_TRUE(problem.has_value()) << c.text;
+        EXPECT_EQ(problem->line, c.line) << c.text;
+        EXPECT_EQ(problem->column, c.column) << c.text;
+    }
+    EXPECT_FALSE(pelmora::sim::FindTomlTextProblem("a = \"\"\"x \\\n  y \xEF\xBB\xBD\"\"\"\n").has_value());
 }
 
 TEST(TomlText, TheColumnCountsCharactersNotBytes) {
