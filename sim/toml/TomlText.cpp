@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace pelmora::sim {
 
@@ -61,21 +62,64 @@ bool StartsWith(std::string_view text, std::size_t at, std::string_view what) {
     return text.substr(at, what.size()) == what;
 }
 
-// Whether a quote after `last` (the last character outside strings and
-// comments that was not a space or tab; a newline at the start of a line)
-// opens a string.  A string stands only where a key or a value can begin:
-// at the start of a line, after = , { or . (a dotted key), or after a [
-// that itself stands where a table header or an array can begin.  Anywhere
-// else (after a bare word such as 0x) a parser does not read a string, but
-// the rest of a malformed token: the characters there are checked as
-// outside a string.
-bool OpensString(char last, bool lastBracketOpens) {
-    switch (last) {
-        case '\n': case '=': case ',': case '{': case '.': return true;
-        case '[': return lastBracketOpens;
-        default: return false;
+// Where, outside strings and comments, a string can begin.  A parser reads
+// a quote as the start of a string only where a key or a value begins: at
+// the start of a line, in a table header, after = or , or a [ or { that
+// opens an array or inline table, and after the dot of a dotted key.
+// Anywhere else (after a bare word such as 0x, or the dot of a number) it
+// reads on through a malformed token, so the characters there count as
+// outside a string: they are checked as such.
+class Places {
+public:
+    bool StringMayBegin() const { return canBegin; }
+    void StringEnded() { canBegin = false, lineStart = false; }
+
+    // One ASCII character outside strings and comments.
+    void Outside(char c) {
+        switch (c) {
+            case ' ': case '\t': case '\r': return;
+            case '\n':
+                if (nest.empty()) canBegin = true, key = true, lineStart = true;
+                return;
+            case '=': canBegin = true, key = false; break;
+            case ',': canBegin = true, key = Inside('{'); break;
+            case '.': canBegin = key; break;  // in a value the dot belongs to a number
+            case '[':
+                if (lineStart || Inside('h')) {
+                    nest.push_back('h'), key = true;  // a table header, [[ as well
+                } else if (canBegin && !key) {
+                    nest.push_back('['), key = false;
+                } else {
+                    canBegin = false;
+                    break;
+                }
+                canBegin = true;
+                break;
+            case '{':
+                if (canBegin && !key) {
+                    nest.push_back('{'), key = true;
+                } else {
+                    canBegin = false;
+                }
+                break;
+            case ']':
+            case '}':
+                if (!nest.empty() && (c == '}') == (nest.back() == '{')) nest.pop_back();
+                canBegin = false, key = Inside('{') || Inside('h');
+                break;
+            default: canBegin = false; break;
+        }
+        lineStart = false;
     }
-}
+
+private:
+    bool Inside(char what) const { return !nest.empty() && nest.back() == what; }
+
+    bool canBegin = true;
+    bool key = true;
+    bool lineStart = true;
+    std::string nest;  // h: a table header, [: an array, {: an inline table
+};
 
 // The number of `quote` characters in a row from `at`.
 std::size_t RunOf(std::string_view text, std::size_t at, char quote) {
@@ -89,11 +133,10 @@ std::size_t RunOf(std::string_view text, std::size_t at, char quote) {
 std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
     Context context = Context::Outside;
     bool escaped = false;  // the character after a backslash in a basic string
-    char last = '\n';      // see OpensString
+    Places places;
     // After a backslash that ends a line in a multi-line basic string, up to
     // the next character that is no space or line end: a parser tests each
     // of these characters for being a space.
-    bool lastBracketOpens = true;
     bool trimming = false;
     int line = 1;
     int column = 1;
@@ -127,27 +170,28 @@ std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
                 case Context::Outside:
                     if (c == '#') {
                         context = Context::Comment;
-                    } else if (c == '"' && OpensString(last, lastBracketOpens)) {
+                    } else if (c == '"' && places.StringMayBegin()) {
                         context = StartsWith(text, at, "\"\"\"") ? Context::MultiBasic : Context::BasicString;
                         step = context == Context::MultiBasic ? 3 : 1;
-                    } else if (c == '\'' && OpensString(last, lastBracketOpens)) {
+                    } else if (c == '\'' && places.StringMayBegin()) {
                         context = StartsWith(text, at, "'''") ? Context::MultiLiteral : Context::LiteralString;
                         step = context == Context::MultiLiteral ? 3 : 1;
                     }
-                    if (c == '[') lastBracketOpens = last == '\n' || last == '=' || last == ',' || last == '[';
-                    if (c != ' ' && c != '\t' && c != '\r') last = c;
+                    else {
+                        places.Outside(c);
+                    }
                     break;
                 case Context::Comment:
-                    if (c == '\n') context = Context::Outside, last = '\n';
+                    if (c == '\n') context = Context::Outside, places.Outside('\n');
                     break;
                 case Context::BasicString:
                     // A string that a line end cuts short is the parser's
                     // to report; the next line is read as outside again.
                     if (c == '\\') escaped = true;
-                    if (c == '"' || c == '\n') context = Context::Outside, last = c;
+                    if (c == '"' || c == '\n') context = Context::Outside, places.StringEnded();
                     break;
                 case Context::LiteralString:
-                    if (c == '\'' || c == '\n') context = Context::Outside, last = c;
+                    if (c == '\'' || c == '\n') context = Context::Outside, places.StringEnded();
                     break;
                 case Context::MultiBasic:
                 case Context::MultiLiteral: {
@@ -160,7 +204,7 @@ std::optional<TomlTextProblem> FindTomlTextProblem(std::string_view text) {
                         const std::size_t run = RunOf(text, at, quote);
                         if (run >= 3) {
                             context = Context::Outside;
-                            last = quote;
+                            places.StringEnded();
                             step = run < 5 ? run : 5;
                         } else {
                             step = run;
