@@ -5,10 +5,10 @@
 // coefficients), the tare command carries a 16-bit value, and there are no
 // gage calibration, zero or span commands: the library keeps the zero
 // reading and computes the span's gain.
+#include <optional>
+
 #include "src/board/Board.h"
 #include "src/board/CommandSet.h"
-
-#include <optional>
 
 #include "src/convert/FloatBits.h"
 #include "src/convert/SensorTypeTable.h"
@@ -40,10 +40,7 @@ void BeginSensorCommand(Board& b, int16_t channel, uint8_t code) {
     b.PutByte(code);
 }
 
-}  // namespace
-
-
-void AltCommandSet::SetSensorType(Board& b, int16_t channel, int16_t sensorType) const {
+void SetSensorType(Board& b, int16_t channel, int16_t sensorType) {
     if (!b.CheckChannel(channel) || !IsSensorType(sensorType)) return;
     const uint8_t code = b.SensorCodes()[static_cast<std::size_t>(sensorType)];
     if (code == Unsupported) return;
@@ -65,7 +62,7 @@ void AltCommandSet::SetSensorType(Board& b, int16_t channel, int16_t sensorType)
     b.SendCommand();
 }
 
-void AltCommandSet::SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) const {
+void SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) {
     if (!b.CheckChannel(channel)) return;
     b.InitChannelRecord(channel, CoefficientSensorType);
     BeginSensorCommand(b, channel, b.SensorCodes()[CoefficientSensorType]);
@@ -75,7 +72,7 @@ void AltCommandSet::SetCoefficients(Board& b, int16_t channel, double c1, double
     b.SendCommand();
 }
 
-void AltCommandSet::SetGageZero(Board& b, int16_t channel) const {
+void SetGageZero(Board& b, int16_t channel) {
     if (!b.CheckChannel(channel)) {
         b.State().zeroReading = 0.0;
         return;
@@ -83,7 +80,7 @@ void AltCommandSet::SetGageZero(Board& b, int16_t channel) const {
     b.State().zeroReading = b.GetSensorData(channel);
 }
 
-void AltCommandSet::SetGageTare(Board& b, int16_t channel) const {
+void SetGageTare(Board& b, int16_t channel) {
     if (!b.CheckChannel(channel)) return;
     b.BeginCommand();
     b.PutByte(static_cast<uint8_t>(b.Op(OpGageTare) | channel));
@@ -94,7 +91,7 @@ void AltCommandSet::SetGageTare(Board& b, int16_t channel) const {
 // The span's gain G = span / (reading - zero) x the present gain, sent as a
 // multiplier m and a mantissa k with m x k just below G, then the tare
 // command carrying the span, all in one transaction.
-void AltCommandSet::SetGageSpan(Board& b, int16_t channel, int16_t span) const {
+void SetGageSpan(Board& b, int16_t channel, int16_t span) {
     if (!b.CheckChannel(channel)) return;
     const double reading = b.GetSensorData(channel);
     ChannelRecord& record = b.Record(channel);
@@ -124,14 +121,10 @@ void AltCommandSet::SetGageSpan(Board& b, int16_t channel, int16_t span) const {
     b.SendCommand();
 }
 
+}  // namespace
+
 // No gage calibration commands: the calibration reads as 0 and is not written.
-void AltCommandSet::GetGageCal(Board&, int16_t, double& value, int16_t& word) const {
-    value = 0.0;
-    word = 0;
-}
-
-void AltCommandSet::SetGageCal(Board&, int16_t, double, int16_t) const {}
-
-const AltCommandSet AltCommands;
+const CommandSet AltCommands{SetSensorType, SetCoefficients, NoGageCal, NoGageCalWrite,
+                             SetGageSpan,   SetGageTare,     SetGageZero};
 
 }  // namespace pelmora

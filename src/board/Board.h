@@ -17,6 +17,7 @@
 #include "src/board/BoardState.h"
 #include "src/board/BoardTypes.h"
 #include "src/board/ChannelRecord.h"
+#include "src/board/CommandSet.h"
 #include "src/board/CommandTables.h"
 #include "src/board/Transport.h"
 #include "src/platform/PlatformMemory.h"
@@ -70,17 +71,17 @@ public:
     int16_t QueryProductId();
 
     // The commands of the type's own set.
-    void SetSensorType(int16_t channel, int16_t sensorType) { commands->SetSensorType(*this, channel, sensorType); }
+    void SetSensorType(int16_t channel, int16_t sensorType) { commands->setSensorType(*this, channel, sensorType); }
     void SetCoefficients(int16_t channel, double c1, double c2, double c3) {
-        commands->SetCoefficients(*this, channel, c1, c2, c3);
+        commands->setCoefficients(*this, channel, c1, c2, c3);
     }
     void GetGageCal(int16_t channel, double& value, int16_t& word) {
-        commands->GetGageCal(*this, channel, value, word);
+        commands->getGageCal(*this, channel, value, word);
     }
-    void SetGageCal(int16_t channel, double value, int16_t word) { commands->SetGageCal(*this, channel, value, word); }
-    void SetGageSpan(int16_t channel, int16_t span) { commands->SetGageSpan(*this, channel, span); }
-    void SetGageTare(int16_t channel) { commands->SetGageTare(*this, channel); }
-    void SetGageZero(int16_t channel) { commands->SetGageZero(*this, channel); }
+    void SetGageCal(int16_t channel, double value, int16_t word) { commands->setGageCal(*this, channel, value, word); }
+    void SetGageSpan(int16_t channel, int16_t span) { commands->setGageSpan(*this, channel, span); }
+    void SetGageTare(int16_t channel) { commands->setGageTare(*this, channel); }
+    void SetGageZero(int16_t channel) { commands->setGageZero(*this, channel); }
 
     // Registers and the network unit, straight through the transport.
     uint8_t ReadRegister(int16_t reg) { return transport->ReadRegister(reg); }

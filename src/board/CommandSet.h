@@ -5,7 +5,7 @@
 //                     strain-gage commands (port, PCI and IoNet kinds).
 //   AltCommands:      the alternate set of types 540 to 543.
 // A command set holds no state of its own: what it keeps between commands
-// is in the board's state.
+// is in the board's state.  The board calls through its type's table.
 #pragma once
 
 #include <cstdint>
@@ -14,60 +14,24 @@ namespace pelmora {
 
 class Board;
 
-class CommandSet {
-public:
-    virtual ~CommandSet() = default;
-    virtual void SetSensorType(Board& b, int16_t channel, int16_t sensorType) const = 0;
-    virtual void SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) const = 0;
-    virtual void GetGageCal(Board& b, int16_t channel, double& value, int16_t& word) const = 0;
-    virtual void SetGageCal(Board& b, int16_t channel, double value, int16_t word) const = 0;
-    virtual void SetGageSpan(Board& b, int16_t channel, int16_t span) const = 0;
-    virtual void SetGageTare(Board& b, int16_t channel) const = 0;
-    virtual void SetGageZero(Board& b, int16_t channel) const = 0;
+// One table per set, of the operations each set does in its own way.
+struct CommandSet {
+    void (*setSensorType)(Board& b, int16_t channel, int16_t sensorType);
+    void (*setCoefficients)(Board& b, int16_t channel, double c1, double c2, double c3);
+    void (*getGageCal)(Board& b, int16_t channel, double& value, int16_t& word);
+    void (*setGageCal)(Board& b, int16_t channel, double value, int16_t word);
+    void (*setGageSpan)(Board& b, int16_t channel, int16_t span);
+    void (*setGageTare)(Board& b, int16_t channel);
+    void (*setGageZero)(Board& b, int16_t channel);
 };
 
-// The common set alone: none of these commands exists; GetGageCal answers 0.
-class StandardCommandSet final : public CommandSet {
-public:
-    void SetSensorType(Board&, int16_t, int16_t) const override {}
-    void SetCoefficients(Board&, int16_t, double, double, double) const override {}
-    void GetGageCal(Board&, int16_t, double& value, int16_t& word) const override {
-        value = 0.0;
-        word = 0;
-    }
-    void SetGageCal(Board&, int16_t, double, int16_t) const override {}
-    void SetGageSpan(Board&, int16_t, int16_t) const override {}
-    void SetGageTare(Board&, int16_t) const override {}
-    void SetGageZero(Board&, int16_t) const override {}
-};
+extern const CommandSet StandardCommands;  // CommonCommands.cpp
+extern const CommandSet GageCommands;      // GageCommands.cpp
+extern const CommandSet AltCommands;       // AltCommands.cpp
 
-// GageCommands.cpp.
-class GageCommandSet final : public CommandSet {
-public:
-    void SetSensorType(Board& b, int16_t channel, int16_t sensorType) const override;
-    void SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) const override;
-    void GetGageCal(Board& b, int16_t channel, double& value, int16_t& word) const override;
-    void SetGageCal(Board& b, int16_t channel, double value, int16_t word) const override;
-    void SetGageSpan(Board& b, int16_t channel, int16_t span) const override;
-    void SetGageTare(Board& b, int16_t channel) const override;
-    void SetGageZero(Board& b, int16_t channel) const override;
-};
-
-// AltCommands.cpp.
-class AltCommandSet final : public CommandSet {
-public:
-    void SetSensorType(Board& b, int16_t channel, int16_t sensorType) const override;
-    void SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) const override;
-    void GetGageCal(Board& b, int16_t channel, double& value, int16_t& word) const override;
-    void SetGageCal(Board& b, int16_t channel, double value, int16_t word) const override;
-    void SetGageSpan(Board& b, int16_t channel, int16_t span) const override;
-    void SetGageTare(Board& b, int16_t channel) const override;
-    void SetGageZero(Board& b, int16_t channel) const override;
-};
-
-// One of each, for the type rows (the standard set in CommonCommands.cpp).
-extern const StandardCommandSet StandardCommands;
-extern const GageCommandSet GageCommands;
-extern const AltCommandSet AltCommands;
+// A set without gage calibration commands: the query answers 0.0 and 0,
+// the write goes nowhere.
+void NoGageCal(Board& b, int16_t channel, double& value, int16_t& word);
+void NoGageCalWrite(Board& b, int16_t channel, double value, int16_t word);
 
 }  // namespace pelmora

@@ -177,6 +177,22 @@ void Board::ResetBoard() {
     ResetHardware();
 }
 
-const StandardCommandSet StandardCommands;
+void NoGageCal(Board&, int16_t, double& value, int16_t& word) {
+    value = 0.0;
+    word = 0;
+}
+
+void NoGageCalWrite(Board&, int16_t, double, int16_t) {}
+
+namespace {
+// The standard set alone has none of the commands in which the sets differ.
+void NoSensorType(Board&, int16_t, int16_t) {}
+void NoCoefficients(Board&, int16_t, double, double, double) {}
+void NoGageSpan(Board&, int16_t, int16_t) {}
+void NoChannelCommand(Board&, int16_t) {}
+}  // namespace
+
+const CommandSet StandardCommands{NoSensorType, NoCoefficients, NoGageCal,       NoGageCalWrite,
+                                  NoGageSpan,   NoChannelCommand, NoChannelCommand};
 
 }  // namespace pelmora

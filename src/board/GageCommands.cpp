@@ -27,9 +27,8 @@ bool BeginChannelCommand(Board& b, int16_t channel, int entry) {
     b.PutByte(static_cast<uint8_t>(b.Op(entry) | ch));
     return true;
 }
-}  // namespace
 
-void GageCommandSet::SetSensorType(Board& b, int16_t channel, int16_t sensorType) const {
+void SetSensorType(Board& b, int16_t channel, int16_t sensorType) {
     if (!b.CheckChannel(channel)) return;
     if (!IsSensorType(sensorType)) return;
     const uint8_t code = b.SensorCodes()[static_cast<std::size_t>(sensorType)];
@@ -43,7 +42,7 @@ void GageCommandSet::SetSensorType(Board& b, int16_t channel, int16_t sensorType
     b.SendCommand();
 }
 
-void GageCommandSet::SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) const {
+void SetCoefficients(Board& b, int16_t channel, double c1, double c2, double c3) {
     if (!BeginChannelCommand(b, channel, OpCoefficients)) return;
     b.WriteWireFloat(c1);
     b.WriteWireFloat(c2);
@@ -51,23 +50,23 @@ void GageCommandSet::SetCoefficients(Board& b, int16_t channel, double c1, doubl
     b.SendCommand();
 }
 
-void GageCommandSet::SetGageSpan(Board& b, int16_t channel, int16_t span) const {
+void SetGageSpan(Board& b, int16_t channel, int16_t span) {
     if (!BeginChannelCommand(b, channel, OpGageSpan)) return;
     b.WriteBE16(static_cast<uint16_t>(span));
     b.SendCommand();
 }
 
-void GageCommandSet::SetGageTare(Board& b, int16_t channel) const {
+void SetGageTare(Board& b, int16_t channel) {
     if (!BeginChannelCommand(b, channel, OpGageTare)) return;
     b.SendCommand();
 }
 
-void GageCommandSet::SetGageZero(Board& b, int16_t channel) const {
+void SetGageZero(Board& b, int16_t channel) {
     if (!BeginChannelCommand(b, channel, OpGageZero)) return;
     b.SendCommand();
 }
 
-void GageCommandSet::GetGageCal(Board& b, int16_t channel, double& value, int16_t& word) const {
+void GetGageCal(Board& b, int16_t channel, double& value, int16_t& word) {
     if (!b.CheckChannel(channel)) return;
     if (b.Op(OpGetGageCal) == Unsupported) {
         value = 0.0;
@@ -81,7 +80,7 @@ void GageCommandSet::GetGageCal(Board& b, int16_t channel, double& value, int16_
     word = static_cast<int16_t>(b.ReadLE16());
 }
 
-void GageCommandSet::SetGageCal(Board& b, int16_t channel, double value, int16_t word) const {
+void SetGageCal(Board& b, int16_t channel, double value, int16_t word) {
     if (!b.CheckChannel(channel) || b.Op(OpSetGageCal) == Unsupported) return;
     int16_t ch = channel;
     b.SelectChannel(ch);
@@ -105,6 +104,11 @@ void GageCommandSet::SetGageCal(Board& b, int16_t channel, double value, int16_t
     // Three unconfirmed writes end silently: the board keeps what it took.
 }
 
+}  // namespace
+
+const CommandSet GageCommands{SetSensorType, SetCoefficients, GetGageCal, SetGageCal,
+                              SetGageSpan,   SetGageTare,     SetGageZero};
+
 double Board::Calibrate(int16_t channel, uint8_t mode, double value) {
     if (!CheckChannel(channel)) return 0.0;
     // Types 42 and 43 divide by their plain scale: the curve is not applied.
@@ -126,7 +130,5 @@ double Board::Calibrate(int16_t channel, uint8_t mode, double value) {
     SendCommand();
     return ReadWireFloat();
 }
-
-const GageCommandSet GageCommands;
 
 }  // namespace pelmora
