@@ -59,7 +59,7 @@ constexpr int ReplyTimeoutSeconds = 1;  // a bare exchange's wait for its reply
 class Responder {
 public:
     Responder() {
-        socket = sim::BindFreeLoopback(IoNetUnitPort, address);
+        socket = sim::BindFreeLoopback(net::IoNetUnitPort, address);
         if (socket.Valid()) thread = std::thread([this] { Serve(); });
     }
     ~Responder() {
@@ -78,12 +78,11 @@ private:
         std::array<uint8_t, ReplyBytes> out{};
         while (!stop) {
             if (!socket.WaitReadable(ServePollUs)) continue;
-            platform::Ipv4Endpoint from;
-            const int32_t n = socket.ReceiveFrom(in, &from);
-            if (n < 2) continue;
+            const platform::IoResult r = socket.ReceiveFrom(in);
+            if (r.status != platform::IoStatus::Done || r.length < 2) continue;
             out[0] = in[0];
             out[1] = in[1];
-            socket.SendTo(out, from);
+            socket.SendTo(out, r.from);
         }
     }
 
@@ -101,7 +100,7 @@ public:
     explicit BareClient(uint32_t responder) : fd(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(responder);
-        to.sin_port = htons(IoNetUnitPort);
+        to.sin_port = htons(net::IoNetUnitPort);
         timeval timeout{};
         timeout.tv_sec = ReplyTimeoutSeconds;
         if (fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {

@@ -21,7 +21,7 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
         socket = BindFreeLoopback(port, address);
     } else if (IsLoopback(options.address)) {
         socket = platform::OsSocket::Open(platform::SocketKind::Udp);
-        if (socket.Bind({options.address, port}) == platform::BindResult::Bound) {
+        if (socket.Bind({options.address, port}) == platform::IoStatus::Done) {
             address = options.address;
         } else {
             socket.Close();
@@ -35,7 +35,7 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
         if (other == address) foreignSocket.Close();
     }
     otherPortSocket = platform::OsSocket::Open(platform::SocketKind::Udp);
-    if (otherPortSocket.Bind({address, 0}) != platform::BindResult::Bound) otherPortSocket.Close();
+    if (otherPortSocket.Bind({address, 0}) != platform::IoStatus::Done) otherPortSocket.Close();
     running = true;
     thread = std::thread([this] { Serve(); });
 }
@@ -49,10 +49,9 @@ void IoNetUnitServer::Serve() {
     std::array<uint8_t, 65536> datagram{};
     while (!stop) {
         if (!socket.WaitReadable(PollUs)) continue;
-        platform::Ipv4Endpoint from;
-        const int32_t n = socket.ReceiveFrom(datagram, &from);
-        if (n < 0) continue;
-        Handle(std::span<const uint8_t>(datagram).first(static_cast<std::size_t>(n)), from);
+        const platform::IoResult r = socket.ReceiveFrom(datagram);
+        if (r.status != platform::IoStatus::Done) continue;
+        Handle(std::span<const uint8_t>(datagram).first(r.length), r.from);
     }
 }
 

@@ -25,7 +25,7 @@ bool LoopbackUnit::Open() {
         notice.Say("a unit's UDP socket cannot be opened", base::LastSocketErrorText());
         return false;
     }
-    if (socket.Bind({LoopbackHost, 0}) != platform::BindResult::Bound) {
+    if (socket.Bind({LoopbackHost, 0}) != platform::IoStatus::Done) {
         notice.Say("a unit's UDP socket cannot be bound to 127.0.0.1", base::LastSocketErrorText());
         socket.Close();
         return false;
@@ -34,22 +34,22 @@ bool LoopbackUnit::Open() {
     return endpoint.port != 0;
 }
 
-int32_t LoopbackUnit::Exchange(platform::OsSocket& board, std::span<const uint8_t> request,
+platform::IoResult LoopbackUnit::Exchange(platform::OsSocket& board, std::span<const uint8_t> request,
                                const platform::Deadline& deadline, int64_t nowMs) {
     std::lock_guard lock(mutex);
-    if (!Open()) return static_cast<int32_t>(request.size());  // a unit that cannot listen is silent
-    const int32_t sent = board.SendWithin(request, endpoint, deadline);
-    if (sent < 0) {
+    if (!Open()) return platform::IoResult::Of(platform::IoStatus::Done, request.size());  // a unit that cannot listen is silent
+    const platform::IoResult sent = board.SendWithin(request, endpoint, deadline);
+    if (sent.status != platform::IoStatus::Done) {
         // Loopback that is down still binds, but refuses every datagram.
         notice.Say("a request cannot be sent to a unit over 127.0.0.1", base::LastSocketErrorText());
         return sent;
     }
     std::array<uint8_t, 1500> datagram{};
-    platform::Ipv4Endpoint from;
     if (!socket.WaitReadable(RequestArrivalUs)) return sent;
-    const int32_t n = socket.ReceiveFrom(datagram, &from);
-    if (n < 0) return sent;
-    UnitAnswer answer = unit.Answer(std::span<const uint8_t>(datagram).first(static_cast<std::size_t>(n)));
+    const platform::IoResult arrival = socket.ReceiveFrom(datagram);
+    if (arrival.status != platform::IoStatus::Done) return sent;
+    const platform::Ipv4Endpoint from = arrival.from;
+    UnitAnswer answer = unit.Answer(std::span<const uint8_t>(datagram).first(arrival.length));
     if (!answer.reply) return sent;
     if (answer.delayMs == 0) {
         socket.SendTo(*answer.reply, from);

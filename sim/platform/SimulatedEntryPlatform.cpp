@@ -24,7 +24,7 @@
 #include "sim/bench/BenchParser.h"
 #include "sim/bench/BuiltInBench.h"
 #include "sim/bench/Ipv4Text.h"
-#include "src/platform/EntryPlatform.h"
+#include "src/api/EntryPlatform.h"
 #include "sim/base/Environment.h"
 #include "sim/base/Mutex.h"
 #include "src/platform/NeverDestroyed.h"
@@ -200,11 +200,11 @@ private:
 
 }  // namespace pelmora::sim
 
-namespace pelmora::platform {
+namespace pelmora {
 
-Platform& EntryPlatform() {
-    static NeverDestroyed<sim::SimulatedLibrary> library;
+platform::Platform& EntryPlatform() {
+    static platform::NeverDestroyed<sim::SimulatedLibrary> library;
     return library->Platform();
 }
 
-}  // namespace pelmora::platform
+}  // namespace pelmora

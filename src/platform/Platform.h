@@ -1,14 +1,14 @@
 // Everything the library asks of the system it runs on, in one interface:
-// the clock and the pause, the kernel driver's device, the socket layer and
-// its sockets, and the memory for board objects.
+// the clock and the pause, the process's id, the kernel driver's device, the
+// socket layer and its sockets, and the memory for board objects.
 //
 // The library is given one platform when it is loaded (LibraryLoad): the
 // shared library's entry point passes the operating system's (OsPlatform),
 // the simulated bench passes one of simulated hardware, and tests that link
 // the static core pass one of their own, for instance with a clock that
-// moves on by itself.  Every board, the echo probe and the placeholders use
-// that platform and nothing else of the system; there is no other way to
-// change what the library sees.
+// moves on by itself.  Every board's transport, its command set's pauses and
+// the echo probe use that platform and nothing else of the system; there is
+// no other way to change what the library sees.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +30,9 @@ public:
     virtual int64_t NowMs() = 0;
     // Pauses the calling thread.
     virtual void SleepMs(uint32_t ms) = 0;
-    // The time base of every wait, in seconds.
-    double Now() { return Seconds(NowMs()); }
+    // The calling process's id as the system numbers it (the echo probe
+    // marks its requests with the low 16 bits).
+    virtual uint32_t ProcessId() = 0;
 
     // The kernel driver's device (see DriverDevice.h for its contract).
     virtual DriverDevice& Driver() = 0;

@@ -28,8 +28,8 @@ bool IsOurEchoReply(std::span<const uint8_t> p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> packet(data, size);
-    const auto verdict = pelmora::icmp::ClassifyPacket(packet, Probed, Identifier);
-    if (verdict == pelmora::icmp::Verdict::EchoReply)
+    const auto verdict = pelmora::net::ClassifyPacket(packet, Probed, Identifier);
+    if (verdict == pelmora::net::Verdict::EchoReply)
         FUZZ_CHECK(IsOurEchoReply(packet), "only a well-formed echo reply from the probed host with our identifier counts");
     return 0;
 }

@@ -91,8 +91,8 @@ public:
         events = 0;
     }
 
-    int32_t Send(std::span<const uint8_t> bytes, const platform::Deadline& deadline) {
-        FUZZ_CHECK(static_cast<int64_t>(deadline.Limit() * 1000.0 + 0.5) == TryWindowMs,
+    platform::IoResult Send(std::span<const uint8_t> bytes, const platform::Deadline& deadline) {
+        FUZZ_CHECK(deadline.LimitMs() == TryWindowMs,
                    "a send waits at most 200 ms for the socket");
         FUZZ_CHECK(bytes.size() >= 5, "a request holds its sequence number and preamble");
         ++events;
@@ -112,18 +112,18 @@ public:
         const uint8_t fate = script.Byte();
         if (fate == 0xFF) {
             failedTransaction = true;  // the socket refuses: no retry
-            return -1;
+            return platform::IoResult::Of(platform::IoStatus::Failed);
         }
         ++unansweredTries;
         // Requests without reads are sent once, with no reply awaited.
         if (expected == 0) unansweredTries = 0;
-        return static_cast<int32_t>(bytes.size());
+        return platform::IoResult::Of(platform::IoStatus::Done, bytes.size());
     }
 
-    platform::Received Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
-        FUZZ_CHECK(static_cast<int64_t>(deadline.Limit() * 1000.0 + 0.5) == TryWindowMs,
+    platform::IoResult Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
+        FUZZ_CHECK(deadline.LimitMs() == TryWindowMs,
                    "a reply is awaited at most 200 ms after the last datagram");
-        platform::Received r;
+        platform::IoResult r;
         ++events;
         const uint8_t fate = script.Byte();
         std::vector<uint8_t> datagram;
@@ -132,7 +132,7 @@ public:
         switch (fate % 8) {
         case 0:
         case 1:  // nothing in time: the wait runs out
-            clock.Advance(std::max<int64_t>(static_cast<int64_t>(deadline.Start() * 1000.0 + 0.5) + TryWindowMs + 1 - clock.Peek(), 0));
+            clock.Advance(std::max<int64_t>(deadline.StartMs() + TryWindowMs + 1 - clock.Peek(), 0));
             return r;
         case 2:
         case 3:  // the reply
@@ -152,12 +152,12 @@ public:
             break;
         case 7:  // the receive fails
             clock.Advance(1);
-            r.outcome = platform::Received::Outcome::Failed;
+            r.status = platform::IoStatus::Failed;
             return r;
         }
         // A datagram that would come after the window closes is not seen:
         // the wait runs out first.
-        const int64_t windowEnd = static_cast<int64_t>(deadline.Start() * 1000.0 + 0.5) + TryWindowMs;
+        const int64_t windowEnd = deadline.StartMs() + TryWindowMs;
         const int64_t arrival = clock.Peek() + script.Byte() % TryWindowMs;
         if (arrival > windowEnd) {
             clock.Advance(windowEnd + 1 - clock.Peek());
@@ -165,11 +165,11 @@ public:
         }
         clock.Advance(arrival - clock.Peek());
         if (datagram.size() > buffer.size()) {
-            r.outcome = platform::Received::Outcome::Failed;
+            r.status = platform::IoStatus::Failed;
             return r;
         }
         std::memcpy(buffer.data(), datagram.data(), datagram.size());
-        r.outcome = platform::Received::Outcome::Datagram;
+        r.status = platform::IoStatus::Done;
         r.length = datagram.size();
         r.from = {from, 4300};
         if (matching) unansweredTries = 0;
@@ -202,14 +202,14 @@ public:
 class WireSocket final : public platform::DatagramSocket {
 public:
     explicit WireSocket(UnitOnTheWire& u) : unit(u) {}
-    platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
+    platform::IoStatus Bind(platform::Ipv4Endpoint) override { return platform::IoStatus::Done; }
     platform::Ipv4Endpoint LocalEndpoint() const override { return {0x7F000001, 50000}; }
-    bool SetSendTimeoutMs(uint32_t) override { return true; }
-    bool SetReceiveTimeoutMs(uint32_t) override { return true; }
-    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline& d) override {
+    platform::IoStatus SetSendTimeoutMs(uint32_t) override { return platform::IoStatus::Done; }
+    platform::IoStatus SetReceiveTimeoutMs(uint32_t) override { return platform::IoStatus::Done; }
+    platform::IoResult SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline& d) override {
         return unit.Send(bytes, d);
     }
-    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& d) override {
+    platform::IoResult ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& d) override {
         return unit.Receive(buffer, d);
     }
 

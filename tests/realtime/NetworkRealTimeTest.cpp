@@ -70,7 +70,7 @@ TEST_F(NetworkRealTime, AUnitThatIsSwitchedOffStillAttaches) {
     // A loopback address whose unit port is held by a socket nobody reads.
     uint32_t address = 0;
     platform::OsSocketLayer layer;
-    platform::OsSocket deaf = sim::BindFreeLoopback(IoNetUnitPort, address);
+    platform::OsSocket deaf = sim::BindFreeLoopback(net::IoNetUnitPort, address);
     ASSERT_TRUE(deaf.Valid());
     ASSERT_EQ(SetBoardAttr(Slot, 430, address), 1);
     EXPECT_EQ(GetFaultFlags(Slot), 0u);
@@ -113,7 +113,7 @@ TEST_F(NetworkRealTime, ATrickleOfJunkDoesNotHoldACall) {
     platform::OsSocketLayer layer;
     uint32_t unitAddress = 0;
     uint32_t otherAddress = 0;
-    platform::OsSocket silent = sim::BindFreeLoopback(IoNetUnitPort, unitAddress);
+    platform::OsSocket silent = sim::BindFreeLoopback(net::IoNetUnitPort, unitAddress);
     platform::OsSocket junk = sim::BindFreeLoopback(0, otherAddress);
     ASSERT_TRUE(silent.Valid() && junk.Valid());
     std::atomic<bool> stop{false};
@@ -124,7 +124,10 @@ TEST_F(NetworkRealTime, ATrickleOfJunkDoesNotHoldACall) {
         const auto until = nextJunk + 4s;
         while (!stop && std::chrono::steady_clock::now() < until) {
             // Whatever the board sends tells where it listens; nothing is answered.
-            if (silent.WaitReadable(10000)) silent.ReceiveFrom(request, &board);
+            if (silent.WaitReadable(10000)) {
+                const platform::IoResult r = silent.ReceiveFrom(request);
+                if (r.status == platform::IoStatus::Done) board = r.from;
+            }
             if (board.port == 0 || std::chrono::steady_clock::now() < nextJunk) continue;
             nextJunk += 150ms;
             const std::array<uint8_t, 4> rightLengthAndSequence{request[0], request[1], 0x12, 0x34};

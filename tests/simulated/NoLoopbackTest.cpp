@@ -40,9 +40,9 @@ constexpr int CannotUnshare = 77;
     const std::vector<uint8_t> version{1, 0, 0x0A, 0x30, 0x75, 0x07};
     for (int i = 0; i < 3; ++i) {
         auto socket = platform.OpenSocket(platform::SocketKind::Udp);
-        if (!socket || socket->Bind({0, 0}) != platform::BindResult::Bound) _exit(3);
-        const platform::Deadline deadline(platform, 0.2);
-        if (socket->SendWithin(version, {FarAway, 4300}, deadline) < 0) ++failed;
+        if (!socket || socket->Bind({0, 0}) != platform::IoStatus::Done) _exit(3);
+        const platform::Deadline deadline(platform, 200);
+        if (socket->SendWithin(version, {FarAway, 4300}, deadline).status != platform::IoStatus::Done) ++failed;
     }
     platform.EndSocketLayer();
     _exit(failed == 3 ? 0 : 4);

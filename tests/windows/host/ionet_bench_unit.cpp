@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 void PrintAddress(uint32_t address) {
     char text[16] = {};
-    pelmora::InetNtoA(text, address);
+    pelmora::net::InetNtoA(text, address);
     std::printf("%s\n", text);
     std::fflush(stdout);
 }
@@ -66,7 +66,7 @@ int ServeBench(Clock::time_point deadline) {
 int StaySilent(Clock::time_point deadline) {
     pelmora::platform::OsSocketLayer layer;
     uint32_t address = 0;
-    pelmora::platform::OsSocket socket = pelmora::sim::BindFreeLoopback(pelmora::IoNetUnitPort, address);
+    pelmora::platform::OsSocket socket = pelmora::sim::BindFreeLoopback(pelmora::net::IoNetUnitPort, address);
     if (!layer.Started() || !socket.Valid()) {
         std::fprintf(stderr, "ionet_bench_unit: no loopback address could be bound\n");
         return 1;
@@ -75,7 +75,9 @@ int StaySilent(Clock::time_point deadline) {
     int received = 0;
     uint8_t buffer[1500];
     while (interrupted == 0 && Clock::now() < deadline) {
-        if (socket.WaitReadable(50000) && socket.ReceiveFrom(buffer) >= 0) ++received;
+        if (socket.WaitReadable(50000) && socket.ReceiveFrom(buffer).status == pelmora::platform::IoStatus::Done) {
+            ++received;
+        }
     }
     std::printf("received %d requests\n", received);
     return 0;
