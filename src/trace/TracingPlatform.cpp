@@ -1,5 +1,6 @@
 #include "src/trace/TracingPlatform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -58,9 +59,9 @@ private:
 
 }  // namespace
 
-class TracingPlatform::Driver final : public platform::DriverDevice {
+class TracingPlatform::TracingDriver final : public platform::DriverDevice {
 public:
-    explicit Driver(platform::DriverDevice& d) : inner(d) {}
+    explicit TracingDriver(platform::DriverDevice& d) : inner(d) {}
 
     bool Open(Handle& handle) override {
         const bool opened = inner.Open(handle);
@@ -91,7 +92,7 @@ private:
     platform::DriverDevice& inner;
 };
 
-TracingPlatform::TracingPlatform(platform::Platform& p) : inner(p), driver(std::make_unique<Driver>(p.Driver())) {}
+TracingPlatform::TracingPlatform(platform::Platform& p) : inner(p), driver(std::make_unique<TracingDriver>(p.Driver())) {}
 
 TracingPlatform::~TracingPlatform() = default;
 

@@ -24,9 +24,9 @@ public:
     void Free(void* block) noexcept override { inner.Free(block); }
 
 private:
-    class Driver;
+    class TracingDriver;
     platform::Platform& inner;
-    std::unique_ptr<Driver> driver;
+    std::unique_ptr<TracingDriver> driver;
 };
 
 }  // namespace pelmora::trace
