@@ -5,8 +5,10 @@
 #include <array>
 
 #include "src/board/BoardTypes.h"
-#include "src/board/StdBoard.h"
+#include "src/board/Board.h"
+#include "src/board/Transport.h"
 #include "src/convert/SensorTypeTable.h"
+#include "src/platform/OsPlatform.h"
 
 namespace {
 
@@ -35,25 +37,39 @@ void BM_ConvertToUnits_Curve(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertToUnits_Curve)->Arg(2)->Arg(42)->Arg(43);
 
-// A 32-channel board whose "transport" copies a fixed read-all reply, so
-// that what is measured is the command building and the decoding and
+// A transport that copies a fixed read-all reply, so that what is measured
+// on a 32-channel board is the command building and the decoding and
 // conversion of the 64 reply bytes.
-class ReplayBoard final : public StdBoard {
+class ReplayTransport final : public Transport {
 public:
-    ReplayBoard() : StdBoard(211, 0x300, 32, SensorCodes211, Type211Opcodes, 1) {
+    explicit ReplayTransport(BoardState& s) : state(s) {
         for (std::size_t i = 0; i < reply.size(); ++i) reply[i] = static_cast<uint8_t>(0x10 + i * 7);
-        for (int16_t ch = 0; ch < 32; ++ch) Record(ch).sensorType = static_cast<int16_t>(ch % 2 == 0 ? 2 : 28);
     }
-    void ReceiveReply(int16_t count) override {
-        for (int16_t i = 0; i < count; ++i) StoreReplyByte(reply[next++ % reply.size()]);
+    void Put(uint8_t) override {}
+    void Receive(int16_t count) override {
+        for (int16_t i = 0; i < count; ++i) state.StoreReplyByte(reply[next++ % reply.size()]);
     }
-    void SendCommand() override { RewindReply(); }
-    void SleepMs(uint32_t) override {}
-    double Now() override { return 0.0; }
+    void Send() override { state.RewindReply(); }
+    uint8_t ReadStatus() override { return 0; }
+    void Reset() override {}
+    uint8_t ReadRegister(int16_t) override { return 0; }
+    void WriteRegister(int16_t, uint8_t) override {}
 
 private:
+    BoardState& state;
     std::array<uint8_t, 64> reply{};
     std::size_t next = 0;
+};
+
+// A type 211 board over the replaying transport.
+class ReplayBoard final : public Board {
+public:
+    ReplayBoard() : Board(*FindBoardType(211), 0x300, platform::SystemPlatform(), replay), replay(state) {
+        for (int16_t ch = 0; ch < 32; ++ch) Record(ch).sensorType = static_cast<int16_t>(ch % 2 == 0 ? 2 : 28);
+    }
+
+private:
+    ReplayTransport replay;  // made after the board it serves
 };
 
 void BM_GetAllSensors_32Channels(benchmark::State& state) {

@@ -59,7 +59,7 @@ constexpr int ReplyTimeoutSeconds = 1;  // a bare exchange's wait for its reply
 class Responder {
 public:
     Responder() {
-        socket = sim::BindFreeLoopback(IoNetUnitPort, address);
+        socket = sim::BindFreeLoopback(net::IoNetUnitPort, address);
         if (socket.Valid()) thread = std::thread([this] { Serve(); });
     }
     ~Responder() {
@@ -101,7 +101,7 @@ public:
     explicit BareClient(uint32_t responder) : fd(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(responder);
-        to.sin_port = htons(IoNetUnitPort);
+        to.sin_port = htons(net::IoNetUnitPort);
         timeval timeout{};
         timeout.tv_sec = ReplyTimeoutSeconds;
         if (fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {

@@ -38,6 +38,14 @@
 #define PELMORA_EXPORT
 #endif
 
+/* In C++ every function promises to throw nothing (and the library's
+ * compiler holds it to that). */
+#ifdef __cplusplus
+#define PELMORA_NOEXCEPT noexcept
+#else
+#define PELMORA_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -62,40 +70,40 @@ extern "C" {
 /* SetBoardAttr index that runs the ICMP echo probe (with type 4). */
 #define PELMORA_PROBE_INDEX   0xFFFFFFFFu
 
-PELMORA_EXPORT double   PELMORA_CALL Calibrate(int32_t index, int32_t channel, int32_t mode, double value);
-PELMORA_EXPORT int32_t  PELMORA_CALL ChkIoNetReset(int32_t index);
-PELMORA_EXPORT double   PELMORA_CALL DiagFunc0(int32_t index, int32_t sensorType, int32_t raw);
-PELMORA_EXPORT void     PELMORA_CALL DiagFunc1(int32_t index, int16_t *values);
-PELMORA_EXPORT int16_t  PELMORA_CALL DiagFunc2(int32_t index, int32_t channel);
-PELMORA_EXPORT uint8_t  PELMORA_CALL DiagFunc3(int32_t index, int32_t reg);
-PELMORA_EXPORT void     PELMORA_CALL DiagFunc4(int32_t index, int32_t reg, int32_t value);
-PELMORA_EXPORT void     PELMORA_CALL Diagnostic(int32_t index, int32_t channel, int32_t byte1, int32_t byte2, int32_t replyLength, uint8_t *buffer);
-PELMORA_EXPORT void     PELMORA_CALL GetAllSensors(int32_t index, double *values);
-PELMORA_EXPORT double   PELMORA_CALL GetAmbientTemp(int32_t index, int32_t group);
-PELMORA_EXPORT uint32_t PELMORA_CALL GetBoardAdrs(int32_t index);
-PELMORA_EXPORT int32_t  PELMORA_CALL GetFWVersion(int32_t index);
-PELMORA_EXPORT uint32_t PELMORA_CALL GetFaultFlags(int32_t index);
-PELMORA_EXPORT void     PELMORA_CALL GetGageCal(int32_t index, int32_t channel, double *value, int16_t *word);
-PELMORA_EXPORT int32_t  PELMORA_CALL GetIoNetVersion(int32_t index);
-PELMORA_EXPORT int32_t  PELMORA_CALL GetProductID(int32_t index);
-PELMORA_EXPORT double   PELMORA_CALL GetSensorData(int32_t index, int32_t channel);
-PELMORA_EXPORT int32_t  PELMORA_CALL GetStatusFlags(int32_t index);
-PELMORA_EXPORT uint32_t PELMORA_CALL InetAtoN(const char *text);
-PELMORA_EXPORT int32_t  PELMORA_CALL InetNtoA(char *buffer, uint32_t address);
-PELMORA_EXPORT void     PELMORA_CALL ResetBoard(int32_t index);
-PELMORA_EXPORT int32_t  PELMORA_CALL SetBoardAttr(uint32_t index, int32_t type, uint32_t address);
-PELMORA_EXPORT void     PELMORA_CALL SetCoefficients(int32_t index, int32_t channel, double c1, double c2, double c3);
-PELMORA_EXPORT void     PELMORA_CALL SetFailMode(int32_t index, int32_t channel, int32_t failOn);
-PELMORA_EXPORT void     PELMORA_CALL SetFilter(int32_t index, int32_t channel, int32_t filter);
-PELMORA_EXPORT void     PELMORA_CALL SetGageCal(int32_t index, int32_t channel, double value, int32_t word);
-PELMORA_EXPORT void     PELMORA_CALL SetGageSpan(int32_t index, int32_t channel, int32_t span);
-PELMORA_EXPORT void     PELMORA_CALL SetGageTare(int32_t index, int32_t channel);
-PELMORA_EXPORT void     PELMORA_CALL SetGageZero(int32_t index, int32_t channel);
-PELMORA_EXPORT void     PELMORA_CALL SetHiSpeedMode(int32_t index);
-PELMORA_EXPORT void     PELMORA_CALL SetIoNetTimeout(int32_t index, int32_t timeout);
-PELMORA_EXPORT void     PELMORA_CALL SetLoPwrStandby(int32_t index, int32_t on);
-PELMORA_EXPORT void     PELMORA_CALL SetReject50Hz(int32_t index);
-PELMORA_EXPORT void     PELMORA_CALL SetSensorType(int32_t index, int32_t channel, int32_t sensorType);
+PELMORA_EXPORT double   PELMORA_CALL Calibrate(int32_t index, int32_t channel, int32_t mode, double value) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL ChkIoNetReset(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT double   PELMORA_CALL DiagFunc0(int32_t index, int32_t sensorType, int32_t raw) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL DiagFunc1(int32_t index, int16_t *values) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int16_t  PELMORA_CALL DiagFunc2(int32_t index, int32_t channel) PELMORA_NOEXCEPT;
+PELMORA_EXPORT uint8_t  PELMORA_CALL DiagFunc3(int32_t index, int32_t reg) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL DiagFunc4(int32_t index, int32_t reg, int32_t value) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL Diagnostic(int32_t index, int32_t channel, int32_t byte1, int32_t byte2, int32_t replyLength, uint8_t *buffer) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL GetAllSensors(int32_t index, double *values) PELMORA_NOEXCEPT;
+PELMORA_EXPORT double   PELMORA_CALL GetAmbientTemp(int32_t index, int32_t group) PELMORA_NOEXCEPT;
+PELMORA_EXPORT uint32_t PELMORA_CALL GetBoardAdrs(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL GetFWVersion(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT uint32_t PELMORA_CALL GetFaultFlags(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL GetGageCal(int32_t index, int32_t channel, double *value, int16_t *word) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL GetIoNetVersion(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL GetProductID(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT double   PELMORA_CALL GetSensorData(int32_t index, int32_t channel) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL GetStatusFlags(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT uint32_t PELMORA_CALL InetAtoN(const char *text) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL InetNtoA(char *buffer, uint32_t address) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL ResetBoard(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT int32_t  PELMORA_CALL SetBoardAttr(uint32_t index, int32_t type, uint32_t address) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetCoefficients(int32_t index, int32_t channel, double c1, double c2, double c3) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetFailMode(int32_t index, int32_t channel, int32_t failOn) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetFilter(int32_t index, int32_t channel, int32_t filter) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetGageCal(int32_t index, int32_t channel, double value, int32_t word) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetGageSpan(int32_t index, int32_t channel, int32_t span) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetGageTare(int32_t index, int32_t channel) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetGageZero(int32_t index, int32_t channel) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetHiSpeedMode(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetIoNetTimeout(int32_t index, int32_t timeout) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetLoPwrStandby(int32_t index, int32_t on) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetReject50Hz(int32_t index) PELMORA_NOEXCEPT;
+PELMORA_EXPORT void     PELMORA_CALL SetSensorType(int32_t index, int32_t channel, int32_t sensorType) PELMORA_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,7 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
         socket = BindFreeLoopback(port, address);
     } else if (IsLoopback(options.address)) {
         socket = platform::OsSocket::Open(platform::SocketKind::Udp);
-        if (socket.Bind({options.address, port}) == platform::BindResult::Bound) {
+        if (socket.Bind({options.address, port}) == platform::IoStatus::Done) {
             address = options.address;
         } else {
             socket.Close();
@@ -35,7 +35,7 @@ IoNetUnitServer::IoNetUnitServer(std::unique_ptr<UnitBus> unitBus, Options optio
         if (other == address) foreignSocket.Close();
     }
     otherPortSocket = platform::OsSocket::Open(platform::SocketKind::Udp);
-    if (otherPortSocket.Bind({address, 0}) != platform::BindResult::Bound) otherPortSocket.Close();
+    if (otherPortSocket.Bind({address, 0}) != platform::IoStatus::Done) otherPortSocket.Close();
     running = true;
     thread = std::thread([this] { Serve(); });
 }

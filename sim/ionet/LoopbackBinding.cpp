@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "src/platform/ProcessId.h"
+#include "src/platform/OsPlatform.h"
 
 namespace pelmora::sim {
 
@@ -25,18 +25,17 @@ bool Usable(uint32_t host) {
 platform::OsSocket BindFreeLoopback(uint16_t port, uint32_t& address) {
     // Processes spread over the space by their id, and calls within one
     // process step through it, so that first tries rarely meet.
-    const uint32_t base = platform::CurrentProcessId() * 4099u;
+    const uint32_t base = platform::SystemPlatform().ProcessId() * 4099u;
     uint32_t host = (base + callCounter.fetch_add(1) * 7u) % HostSpan;
     for (int tries = 0; tries < MaxTries; ++tries, host = (host + 1) % HostSpan) {
         if (!Usable(host)) continue;
         platform::OsSocket s = platform::OsSocket::Open(platform::SocketKind::Udp);
         if (!s.Valid()) return s;
-        const platform::BindResult r = s.Bind({LoopbackNet | host, port});
-        if (r == platform::BindResult::Bound) {
+        // An address in use, or one the system refuses: the next one.
+        if (s.Bind({LoopbackNet | host, port}) == platform::IoStatus::Done) {
             address = LoopbackNet | host;
             return s;
         }
-        if (r == platform::BindResult::Failed) return platform::OsSocket();
     }
     return platform::OsSocket();
 }

@@ -26,7 +26,7 @@ int Usage() {
 
 void PrintRequest(const pelmora::sim::LoggedRequest& r) {
     char from[16] = {};
-    pelmora::InetNtoA(from, r.from.address);
+    pelmora::net::InetNtoA(from, r.from.address);
     std::printf("%s:%u ->", from, static_cast<unsigned>(r.from.port));
     for (uint8_t b : r.bytes) std::printf(" %02X", static_cast<unsigned>(b));
     std::printf("\n");
@@ -37,7 +37,7 @@ void PrintRequest(const pelmora::sim::LoggedRequest& r) {
 int main(int argc, char** argv) {
     int16_t type = 431;
     pelmora::sim::IoNetUnitServer::Options options;
-    options.address = pelmora::InetAtoN("127.0.0.2");
+    options.address = pelmora::net::InetAtoN("127.0.0.2");
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         if (arg == "--type" && hasValue) {
             type = static_cast<int16_t>(std::atoi(argv[++i]));
         } else if (arg == "--address" && hasValue) {
-            options.address = pelmora::InetAtoN(argv[++i]);
+            options.address = pelmora::net::InetAtoN(argv[++i]);
         } else if (arg == "--port" && hasValue) {
             options.port = static_cast<uint16_t>(std::atoi(argv[++i]));
         } else if (arg == "--quiet") {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     char text[16] = {};
-    pelmora::InetNtoA(text, unit.Address());
+    pelmora::net::InetNtoA(text, unit.Address());
     std::printf("IoNet unit type %d on %s:%u\n", type, text, static_cast<unsigned>(unit.Server().Port()));
     std::fflush(stdout);
 

@@ -55,18 +55,18 @@ std::vector<uint8_t> EchoReply(std::span<const uint8_t> request, uint32_t host) 
 BenchEchoSocket::BenchEchoSocket(platform::Platform& c, std::function<bool(uint32_t)> a)
     : clock(c), answers(std::move(a)) {}
 
-int32_t BenchEchoSocket::SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
+platform::IoResult BenchEchoSocket::SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
                                     const platform::Deadline&) {
     pending.clear();
     if (!bytes.empty() && bytes[0] == EchoRequestType && answers(to.address)) {
         pending = EchoReply(bytes, to.address);
         pendingFrom = to.address;
     }
-    return static_cast<int32_t>(bytes.size());
+    return platform::IoResult::Of(platform::IoStatus::Done, bytes.size());
 }
 
-platform::Received BenchEchoSocket::ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
-    platform::Received r;
+platform::IoResult BenchEchoSocket::ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
+    platform::IoResult r;
     if (pending.empty() || pending.size() > buffer.size()) {
         // Nothing comes: the wait takes its whole time, asleep.
         const uint32_t left = deadline.RemainingUs();
@@ -74,7 +74,7 @@ platform::Received BenchEchoSocket::ReceiveWithin(std::span<uint8_t> buffer, con
         return r;
     }
     std::copy(pending.begin(), pending.end(), buffer.begin());
-    r.outcome = platform::Received::Outcome::Datagram;
+    r.status = platform::IoStatus::Done;
     r.length = pending.size();
     r.from = {pendingFrom, 0};
     pending.clear();

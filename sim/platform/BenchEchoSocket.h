@@ -19,13 +19,13 @@ public:
     // `answers(address)`: whether a host of the bench answers at `address`.
     BenchEchoSocket(platform::Platform& clock, std::function<bool(uint32_t)> answers);
 
-    platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
+    platform::IoStatus Bind(platform::Ipv4Endpoint) override { return platform::IoStatus::Done; }
     platform::Ipv4Endpoint LocalEndpoint() const override { return {}; }
-    bool SetSendTimeoutMs(uint32_t) override { return true; }
-    bool SetReceiveTimeoutMs(uint32_t) override { return true; }
-    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
+    platform::IoStatus SetSendTimeoutMs(uint32_t) override { return platform::IoStatus::Done; }
+    platform::IoStatus SetReceiveTimeoutMs(uint32_t) override { return platform::IoStatus::Done; }
+    platform::IoResult SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
                        const platform::Deadline& deadline) override;
-    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override;
+    platform::IoResult ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override;
 
 private:
     platform::Platform& clock;

@@ -18,7 +18,7 @@ bool LoopbackUnit::Open() {
     if (socket.Valid()) return true;
     if (!layer.Started()) return false;
     socket = platform::OsSocket::Open(platform::SocketKind::Udp);
-    if (socket.Bind({Loopback, 0}) != platform::BindResult::Bound) {
+    if (socket.Bind({Loopback, 0}) != platform::IoStatus::Done) {
         socket.Close();
         return false;
     }
@@ -26,12 +26,12 @@ bool LoopbackUnit::Open() {
     return endpoint.port != 0;
 }
 
-int32_t LoopbackUnit::Exchange(platform::OsSocket& board, std::span<const uint8_t> request,
+platform::IoResult LoopbackUnit::Exchange(platform::OsSocket& board, std::span<const uint8_t> request,
                                const platform::Deadline& deadline, int64_t nowMs) {
     std::lock_guard lock(mutex);
-    if (!Open()) return static_cast<int32_t>(request.size());  // a unit that cannot listen is silent
-    const int32_t sent = board.SendWithin(request, endpoint, deadline);
-    if (sent < 0) return sent;
+    if (!Open()) return platform::IoResult::Of(platform::IoStatus::Done, request.size());  // a unit that cannot listen is silent
+    const platform::IoResult sent = board.SendWithin(request, endpoint, deadline);
+    if (sent.status != platform::IoStatus::Done) return sent;
     std::array<uint8_t, 1500> datagram{};
     platform::Ipv4Endpoint from;
     if (!socket.WaitReadable(RequestArrivalUs)) return sent;

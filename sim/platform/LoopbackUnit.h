@@ -27,9 +27,9 @@ public:
     platform::Ipv4Endpoint Endpoint() const { return endpoint; }
 
     // Sends `request` from `board` to the unit and lets the unit answer it.
-    // The bytes the board's socket took, or -1.
-    int32_t Exchange(platform::OsSocket& board, std::span<const uint8_t> request, const platform::Deadline& deadline,
-                     int64_t nowMs);
+    // How the board's socket took the request.
+    platform::IoResult Exchange(platform::OsSocket& board, std::span<const uint8_t> request,
+                                const platform::Deadline& deadline, int64_t nowMs);
     // Sends the delayed replies that are due by `nowMs`; the time the next
     // one is due, or -1 when none waits.
     int64_t SendDue(int64_t nowMs);

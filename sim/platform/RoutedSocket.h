@@ -31,13 +31,13 @@ public:
     RoutedSocket(platform::OsSocket socket, LoopbackUnits& units, platform::Platform& clock);
 
     // Binds to the loopback interface whatever address is asked for.
-    platform::BindResult Bind(platform::Ipv4Endpoint local) override;
+    platform::IoStatus Bind(platform::Ipv4Endpoint local) override;
     platform::Ipv4Endpoint LocalEndpoint() const override { return socket.LocalEndpoint(); }
-    bool SetSendTimeoutMs(uint32_t ms) override { return socket.SetSendTimeoutMs(ms); }
-    bool SetReceiveTimeoutMs(uint32_t ms) override { return socket.SetReceiveTimeoutMs(ms); }
-    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
+    platform::IoStatus SetSendTimeoutMs(uint32_t ms) override { return socket.SetSendTimeoutMs(ms); }
+    platform::IoStatus SetReceiveTimeoutMs(uint32_t ms) override { return socket.SetReceiveTimeoutMs(ms); }
+    platform::IoResult SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
                        const platform::Deadline& deadline) override;
-    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override;
+    platform::IoResult ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override;
 
 private:
     platform::OsSocket socket;

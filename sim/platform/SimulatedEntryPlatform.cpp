@@ -23,7 +23,7 @@
 #include "sim/bench/Bench.h"
 #include "sim/bench/BenchParser.h"
 #include "sim/bench/BuiltInBench.h"
-#include "src/platform/EntryPlatform.h"
+#include "src/api/EntryPlatform.h"
 #include "sim/platform/Environment.h"
 #include "sim/platform/Mutex.h"
 #include "src/platform/NeverDestroyed.h"
@@ -204,11 +204,11 @@ private:
 
 }  // namespace pelmora::sim
 
-namespace pelmora::platform {
+namespace pelmora {
 
-Platform& EntryPlatform() {
-    static NeverDestroyed<sim::SimulatedLibrary> library;
+platform::Platform& EntryPlatform() {
+    static platform::NeverDestroyed<sim::SimulatedLibrary> library;
     return library->Platform();
 }
 
-}  // namespace pelmora::platform
+}  // namespace pelmora

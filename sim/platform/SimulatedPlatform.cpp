@@ -3,28 +3,13 @@
 #include <new>
 
 #include "sim/platform/BenchEchoSocket.h"
+#include "src/platform/AbsentDriverDevice.h"
 
 namespace pelmora::sim {
 
 namespace {
 
 constexpr uint32_t Loopback = 0x7F000001;
-
-// Where the bench has no driver: every handle is refused, as when the
-// kernel driver is not installed.  The simulated library never falls back
-// on the real one.
-class AbsentDriver final : public platform::DriverDevice {
-public:
-    bool Open(Handle&) override { return false; }
-    void Close(Handle) override {}
-    bool Control(Handle, uint32_t, std::span<uint8_t>) override { return false; }
-    uint32_t BufferAddress(Handle, std::span<uint8_t>) override { return 0; }
-};
-
-AbsentDriver& NoDriver() {
-    static AbsentDriver none;
-    return none;
-}
 
 }  // namespace
 
@@ -41,9 +26,9 @@ void SimulatedPlatform::UseBench(SimDriver& benchDriver, UnitDirectory& director
 }
 
 platform::DriverDevice& SimulatedPlatform::Driver() {
-    if (refusing) return NoDriver();
+    if (refusing) return platform::AbsentDriverDevice();  // the simulated library never falls back on the real driver
     platform::DriverDevice& d = BenchPlatform::Driver();
-    return &d == &OsPlatform::Driver() ? NoDriver() : d;
+    return &d == &OsPlatform::Driver() ? platform::AbsentDriverDevice() : d;
 }
 
 platform::SocketLayerGrant SimulatedPlatform::StartSocketLayer() {

@@ -1,55 +1,60 @@
-// SetBoardAttr: the only way a board comes into the library.  The type
-// code's kind says which class to build; every board is built on the
-// platform the library was loaded with and opens its transport in its
-// constructor.
-#include "src/api/BoardAllocation.h"
-#include "src/api/BoardTable.h"
-#include "src/board/BoardTypes.h"
-#include "src/board/FaultFlags.h"
-#include "src/bus/AltBoard.h"
-#include "src/bus/PciBoard.h"
-#include "src/bus/PortBoard.h"
-#include "src/net/IoNetBoard.h"
-#include "src/net/NetUtilities.h"
-#include "pelmora.h"
+// SetBoardAttr's work: the only way a board comes into the library.  The
+// row's kind says which transport carries the board's bytes; everything
+// else that differs between types is data in the row.  Every board is
+// built on the platform the library was loaded with, and its transport
+// opens in its constructor.
+#include "src/api/Factory.h"
 
-using namespace pelmora;
+#include "src/api/BoardTable.h"
+#include "src/board/FaultFlags.h"
+#include "src/board/NullTransport.h"
+#include "src/bus/PciTransport.h"
+#include "src/bus/PortTransport.h"
+#include "src/net/IoNetTransport.h"
+
+namespace pelmora {
 
 namespace {
 
-constexpr int32_t ProbeType = 4;
 constexpr uint32_t AnyLocalAddress = 0;  // network boards bind to any local interface
 
-// The board of a listed type; empty when memory ran out.
-BoardPtr MakeBoard(platform::Platform& p, const BoardTypeInfo& type, uint32_t address) {
-    switch (type.kind) {
-        case BoardKind::Port: return AllocateBoard<bus::PortBoard>(p, p, type, address);
-        case BoardKind::Pci: return AllocateBoard<bus::PciBoard>(p, p, type, address);
-        case BoardKind::Alt: return AllocateBoard<bus::AltBoard>(p, p, type, address);
-        case BoardKind::IoNet: return AllocateBoard<IoNetBoard>(p, p, type, address, AnyLocalAddress);
+using TransportPtr = platform::PlatformPtr<Transport>;
+
+TransportPtr MakeTransport(platform::Platform& p, const BoardTypeInfo& row, BoardState& state, uint32_t address) {
+    switch (row.kind) {
+        case BoardKind::Port:
+        case BoardKind::Alt: return platform::MakeOnPlatform<bus::PortTransport, Transport>(p, p, state, address);
+        case BoardKind::Pci:
+            return platform::MakeOnPlatform<bus::PciTransport, Transport>(p, p, state, row.typeCode, address);
+        case BoardKind::IoNet:
+            return platform::MakeOnPlatform<net::IoNetTransport, Transport>(p, p, state, row, address,
+                                                                            AnyLocalAddress);
     }
-    return BoardPtr(nullptr, BoardDeleter{&p});
+    return TransportPtr(nullptr, platform::PlatformDeleter<Transport>{&p});
 }
 
 }  // namespace
 
-extern "C" int32_t PELMORA_CALL SetBoardAttr(uint32_t index, int32_t type, uint32_t address) {
-    BoardTable& table = TheBoardTable();
-    platform::Platform* host = table.LoadedPlatform();
-    if (index == PELMORA_PROBE_INDEX) {
-        if (type != ProbeType) return 0;
-        return host != nullptr ? EchoProbe(*host, address) : ProbeLayerFailed;
-    }
-    if (index >= static_cast<uint32_t>(BoardTable::SlotCount)) return 0;
+BoardPtr MakeBoard(platform::Platform& host, const BoardTypeInfo& row, uint32_t address) {
+    // Until its own transport is there, the board's bytes would go nowhere.
+    BoardPtr board = AllocateBoard<Board>(host, row, address, host, TheNullTransport());
+    if (!board) return board;
+    TransportPtr link = MakeTransport(host, row, board->State(), address);
+    if (!link) return BoardPtr(nullptr, platform::PlatformDeleter<Board>{&host});
+    board->Own(std::move(link));
+    return board;
+}
 
-    const int slot = static_cast<int>(index);
+int32_t AttachBoard(int slot, int32_t type, uint32_t address) {
+    BoardTable& table = TheBoardTable();
     // Release the old board first, so the same card or socket can be opened again.
     table.DestroyBoardAt(slot);
 
-    const BoardTypeInfo* info = FindBoardType(type);
-    if (info == nullptr || host == nullptr) return table.InstallNullBoard(slot, FaultFlags::Placeholder);
+    platform::Platform* host = table.LoadedPlatform();
+    const BoardTypeInfo* row = FindBoardType(type);
+    if (row == nullptr || host == nullptr) return table.InstallNullBoard(slot, FaultFlags::Placeholder);
 
-    BoardPtr board = MakeBoard(*host, *info, address);
+    BoardPtr board = MakeBoard(*host, *row, address);
     if (!board) return table.InstallNullBoard(slot, FaultFlags::Placeholder);
 
     const uint32_t faults = board->FaultWord();
@@ -60,3 +65,5 @@ extern "C" int32_t PELMORA_CALL SetBoardAttr(uint32_t index, int32_t type, uint3
     board.reset();  // release whatever it did open before the placeholder goes in
     return table.InstallNullBoard(slot, faults);
 }
+
+}  // namespace pelmora

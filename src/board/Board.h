@@ -1,77 +1,51 @@
-// The abstract board: the state every board shares and the virtual
-// operations through which the command set talks to a board without knowing
-// how it is reached.
+// A board: its state, the command set of its type, and the transport that
+// carries its bytes.  The common commands are here and in
+// CommonCommands.cpp; the commands in which the sets differ go to the
+// type's command set (CommandSet.h); the bytes go to the transport
+// (Transport.h) and nowhere else.
 //
-// A command is one transaction:
-//   BeginCommand; optionally SelectModule/SelectChannel/SelectGroup;
-//   PutByte for each command byte; ReceiveReply(n) for each reply of n bytes;
-//   SendCommand; then the reply bytes are decoded in order at the reply
-//   cursor (ReadBE16, ReadLE16, ReadWireFloat).
-// Local-bus kinds move the bytes inside ReceiveReply and SendCommand; the
-// network kind gathers everything into one datagram sent by SendCommand.
-// Transfer failures only set bits in the fault word: decoding then yields
-// whatever the reply buffer holds.
+// A command is built here as one transaction (Transport.h), then decoded in
+// order at the reply cursor (ReadBE16, ReadLE16, ReadWireFloat).  Transfer
+// failures only set bits in the fault word: decoding then yields whatever
+// the reply buffer holds.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "src/board/BoardState.h"
+#include "src/board/BoardTypes.h"
 #include "src/board/ChannelRecord.h"
+#include "src/board/CommandSet.h"
 #include "src/board/CommandTables.h"
-#include "src/platform/Deadline.h"
+#include "src/board/Transport.h"
+#include "src/platform/PlatformMemory.h"
 
 namespace pelmora {
 
 class Board {
 public:
-    static constexpr std::size_t CommandBufferSize = 32;
-    static constexpr std::size_t ReplyBufferSize = 1500;
-    static constexpr std::size_t MaxChannels = 32;
-    static constexpr int32_t DefaultIoNetTimeout = 10000;
-    // Every wait for the board (a status bit, the end of a reset) gives up
-    // once more than this has elapsed.
-    static constexpr double StatusWaitSeconds = 1.0;
+    static constexpr std::size_t MaxChannels = BoardState::MaxChannels;
 
-    Board(int16_t boardType, uint32_t address, int16_t channelCount, const SensorCodeTable& sensorCodes,
-          const OpcodeTable& opcodes, int8_t moduleCount);
+    // A board of the type `row` at `address`, on `host`'s clock, moving its
+    // bytes through `link` (which must outlive the board unless the board
+    // owns it: see Own).
+    Board(const BoardTypeInfo& row, uint32_t address, platform::Platform& host, Transport& link);
+    virtual ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
-    // Virtual operations, in slot order.
-    virtual ~Board();                                                    // 0
-    virtual void SetCoefficients(int16_t channel, double c1, double c2, double c3);  // 1
-    virtual void GetGageCal(int16_t channel, double& value, int16_t& word);         // 2
-    virtual void SetGageCal(int16_t channel, double value, int16_t word);           // 3
-    virtual void SetGageSpan(int16_t channel, int16_t span);                        // 4
-    virtual void SetGageTare(int16_t channel);                                      // 5
-    virtual void SetGageZero(int16_t channel);                                      // 6
-    virtual bool ChkIoNetReset();                                                   // 7
-    virtual int32_t GetIoNetTimeout();                                              // 8
-    virtual void SetIoNetTimeout(int32_t timeout);                                  // 9
-    virtual int16_t GetIoNetVersion();                                              // 10
-    virtual int16_t GetProductID();                                                 // 11
-    virtual void SetSensorType(int16_t channel, int16_t sensorType);                // 12
-    virtual uint8_t ReadRegister(int16_t reg);                                      // 13
-    virtual void WriteRegister(int16_t reg, uint8_t value);                         // 14
-    virtual bool StatusBit5();                                                      // 15
-    virtual void BeginCommand();                                                    // 16
-    virtual void SendCommand();                                                     // 17
-    virtual void ResetHardware();                                                   // 18
-    virtual uint8_t ReadStatus();                                                   // 19
-    virtual void ReceiveReply(int16_t count);                                       // 20
-    virtual void SelectModule(int16_t module);                                      // 21
-    virtual void SelectChannel(int16_t& channel);                                   // 22
-    virtual void SelectGroup(int16_t& group);                                       // 23
-    virtual void PutByte(uint8_t value);                                            // 24
-    virtual void SleepMs(uint32_t ms) = 0;                                          // 25
-    virtual double Now() = 0;                                                       // 26
+    // From now on the board moves its bytes through `link` and destroys it
+    // with itself.
+    void Own(platform::PlatformPtr<Transport> link);
+    // The state the board's transport is made for.
+    BoardState& State() { return state; }
 
     // Board state helpers.
     bool CheckChannel(int16_t channel) const { return channel >= 0 && channel < channelCount; }
     void InitChannelRecord(int16_t channel, int16_t sensorType);
-    void SetFault(uint32_t bits) { faultFlags |= bits; }
+    void SetFault(uint32_t bits) { state.SetFault(bits); }
     void ResetState();
     uint16_t GetStatusFlags();
 
@@ -88,13 +62,55 @@ public:
     void SetHiSpeedMode();
     void SetLoPwrStandby(bool on);
     int16_t GetFWVersion();
+    int16_t GetProductID();
     void Diagnostic(int16_t channel, uint8_t byte1, uint8_t byte2, int32_t replyLength, std::span<uint8_t> buffer);
     void ResetBoard();
     double Calibrate(int16_t channel, uint8_t mode, double value);
+    // The product identity command of the standard set (the alternate set
+    // has the same one).
+    int16_t QueryProductId();
+
+    // The commands of the type's own set.
+    void SetSensorType(int16_t channel, int16_t sensorType) { commands->setSensorType(*this, channel, sensorType); }
+    void SetCoefficients(int16_t channel, double c1, double c2, double c3) {
+        commands->setCoefficients(*this, channel, c1, c2, c3);
+    }
+    void GetGageCal(int16_t channel, double& value, int16_t& word) {
+        commands->getGageCal(*this, channel, value, word);
+    }
+    void SetGageCal(int16_t channel, double value, int16_t word) { commands->setGageCal(*this, channel, value, word); }
+    void SetGageSpan(int16_t channel, int16_t span) { commands->setGageSpan(*this, channel, span); }
+    void SetGageTare(int16_t channel) { commands->setGageTare(*this, channel); }
+    void SetGageZero(int16_t channel) { commands->setGageZero(*this, channel); }
+
+    // Registers and the network unit, straight through the transport.
+    uint8_t ReadRegister(int16_t reg) { return transport->ReadRegister(reg); }
+    void WriteRegister(int16_t reg, uint8_t value) { transport->WriteRegister(reg, value); }
+    // True once after the unit restarted; the board's state is then reset.
+    bool ChkIoNetReset();
+    void SetIoNetTimeout(int32_t timeout) { transport->SetUnitTimeout(timeout); }
+    int16_t GetIoNetVersion() { return transport->UnitVersion(); }
+
+    // One transaction's steps (Transport.h).
+    void BeginCommand() {
+        state.ClearCommand();
+        state.RewindReply();
+        transport->Begin();
+    }
+    void SelectModule(int16_t module) { transport->Select(Route::Module, module); }
+    void SelectChannel(int16_t& channel) { transport->Select(Route::Channel, channel); }
+    void SelectGroup(int16_t& group) { transport->Select(Route::Group, group); }
+    void PutByte(uint8_t value) { transport->Put(value); }
+    void ReceiveReply(int16_t count) { transport->Receive(count); }
+    void SendCommand() { transport->Send(); }
+    uint8_t ReadStatus() { return transport->ReadStatus(); }
+    void ResetHardware() { transport->Reset(); }
 
     // Wire formats: readers take bytes at the reply cursor, writers append
     // through PutByte.  A reader never leaves the reply buffer: past its end
-    // it yields zero bytes.
+    // it yields zero bytes.  The 16-bit readers are inline: every reading of
+    // every channel decodes through one of them.
+    uint8_t TakeReplyByte() { return state.TakeReplyByte(); }
     uint16_t ReadBE16() {
         const uint8_t high = TakeReplyByte();
         const uint8_t low = TakeReplyByte();
@@ -110,64 +126,34 @@ public:
     void WriteLE16(uint16_t v);
     void WriteWireFloat(double x);
 
-    // Identity and state, as the exports and tests read them.
-    uint32_t Address() const { return address; }
-    int16_t BoardType() const { return boardType; }
-    uint32_t FaultWord() const { return faultFlags; }
-    uint16_t Modes() const { return statusWord; }
-    int8_t ModuleCount() const { return moduleCount; }
+    // Identity, tables and state, as the exports, command sets and tests
+    // read them.
+    uint32_t Address() const { return state.address; }
+    int16_t BoardType() const { return type.typeCode; }
+    uint32_t FaultWord() const { return state.faultFlags; }
+    uint16_t Modes() const { return state.statusWord; }
+    int8_t ModuleCount() const { return type.moduleCount; }
     int16_t ChannelCount() const { return channelCount; }
     int16_t GroupCount() const { return groupCount; }
-    const OpcodeTable& Opcodes() const { return *opcodes; }
-    const SensorCodeTable& SensorCodes() const { return *sensorCodes; }
-    const ChannelRecord& Channel(int16_t channel) const { return channels[static_cast<std::size_t>(channel)]; }
+    const OpcodeTable& Opcodes() const { return *type.opcodes; }
+    const SensorCodeTable& SensorCodes() const { return *type.sensorCodes; }
+    const ChannelRecord& Channel(int16_t channel) const { return state.channels[static_cast<std::size_t>(channel)]; }
+    ChannelRecord& Record(int16_t channel) { return state.channels[static_cast<std::size_t>(channel)]; }
+    uint8_t Op(int entry) const { return (*type.opcodes)[static_cast<std::size_t>(entry)]; }
+    // The clock of the command set's own pauses.
+    platform::Platform& Host() { return host; }
 
 protected:
-    // Polls `met()` on the board's time base for the status wait; true when
-    // it held in time.
-    template <class Condition>
-    bool WaitFor(Condition&& met) {
-        return platform::PollUntil(platform::Deadline(*this, StatusWaitSeconds), met);
-    }
-    // The product identity command of the standard set, shared by the
-    // standard and the alternate command sets.
-    int16_t QueryProductId();
-    uint8_t Op(int entry) const { return (*opcodes)[static_cast<std::size_t>(entry)]; }
-    ChannelRecord& Record(int16_t channel) { return channels[static_cast<std::size_t>(channel)]; }
-
-    // Local-bus command gathering: append a byte (dropped once the buffer is
-    // full), and the bytes gathered so far.
-    void AppendCommandByte(uint8_t value);
-    std::span<const uint8_t> PendingCommand() const { return {commandBuffer.data(), commandCursor}; }
-    void ClearCommand() { commandCursor = 0; }
-    // Stores one received byte at the reply cursor (dropped once full).
-    void StoreReplyByte(uint8_t value);
-    void RewindReply() { replyCursor = 0; }
-    std::size_t ReplyCursor() const { return replyCursor; }
-    // The whole reply buffer, for transports that receive a datagram into it.
-    std::span<uint8_t> ReplyStorage() { return replyBuffer; }
-    void SetReplyCursor(std::size_t position) { replyCursor = position < ReplyBufferSize ? position : ReplyBufferSize; }
-    // The next reply byte, or 0 past the end of the buffer.  Inline: every
-    // reading of every channel decodes through here.
-    uint8_t TakeReplyByte() { return replyCursor < replyBuffer.size() ? replyBuffer[replyCursor++] : uint8_t{0}; }
-
-    uint32_t address;
-    int16_t boardType;
-    uint32_t faultFlags = 0;
-    uint16_t statusWord = 0;
-    int32_t ioNetTimeout = DefaultIoNetTimeout;
-    int8_t moduleCount;
-    int16_t channelCount;
-    int16_t groupCount;
-    const SensorCodeTable* sensorCodes;
-    const OpcodeTable* opcodes;
-    std::array<ChannelRecord, MaxChannels> channels{};
+    BoardState state;
 
 private:
-    std::array<uint8_t, CommandBufferSize> commandBuffer{};
-    std::size_t commandCursor = 0;
-    std::array<uint8_t, ReplyBufferSize> replyBuffer{};
-    std::size_t replyCursor = 0;
+    BoardTypeInfo type;
+    int16_t channelCount;
+    int16_t groupCount;
+    const CommandSet* commands;
+    platform::Platform& host;
+    Transport* transport;
+    platform::PlatformPtr<Transport> owned;
 };
 
 }  // namespace pelmora

@@ -7,23 +7,24 @@ namespace pelmora {
 namespace {
 
 using enum BoardKind;
+using enum ProductIdentity;
 
 constexpr std::array<BoardTypeInfo, 15> Types{{
-    {210, Port, 8, 1, &StandardOpcodes, &SensorCodes210},
-    {211, Port, 32, 1, &Type211Opcodes, &SensorCodes211},
-    {212, Port, 8, 1, &StandardOpcodes, &SensorCodes212},
-    {213, Port, 16, 1, &StandardOpcodes, &SensorCodes212},
-    {214, Port, 8, 1, &StandardOpcodes, &SensorCodes210},
-    {320, Pci, 8, 1, &StandardOpcodes, &SensorCodes210},
-    {321, Pci, 16, 1, &StandardOpcodes, &SensorCodes210},
-    {322, Pci, 8, 1, &StandardOpcodes, &SensorCodes210},
-    {323, Pci, 16, 1, &StandardOpcodes, &SensorCodes210},
-    {430, IoNet, 8, 1, &StandardOpcodes, &SensorCodesIoNet},
-    {431, IoNet, 16, 2, &StandardOpcodes, &SensorCodesIoNet},
-    {540, Alt, 8, 1, &AltOpcodes, &SensorCodesAlt},
-    {541, Alt, 16, 1, &AltOpcodes, &SensorCodesAlt},
-    {542, Alt, 16, 1, &AltOpcodes, &SensorCodesAlt},
-    {543, Alt, 8, 1, &AltOpcodes, &SensorCodesAlt},
+    {210, Port, 8, 1, &StandardOpcodes, &SensorCodes210, &GageCommands, Queried},
+    {211, Port, 32, 1, &Type211Opcodes, &SensorCodes211, &GageCommands, Queried},
+    {212, Port, 8, 1, &StandardOpcodes, &SensorCodes212, &GageCommands, Queried},
+    {213, Port, 16, 1, &StandardOpcodes, &SensorCodes212, &GageCommands, Queried},
+    {214, Port, 8, 1, &StandardOpcodes, &SensorCodes210, &GageCommands, Queried},
+    {320, Pci, 8, 1, &StandardOpcodes, &SensorCodes210, &GageCommands, Queried},
+    {321, Pci, 16, 1, &StandardOpcodes, &SensorCodes210, &GageCommands, Queried},
+    {322, Pci, 8, 1, &StandardOpcodes, &SensorCodes210, &GageCommands, Queried},
+    {323, Pci, 16, 1, &StandardOpcodes, &SensorCodes210, &GageCommands, Queried},
+    {430, IoNet, 8, 1, &StandardOpcodes, &SensorCodesIoNet, &GageCommands, TypeCode},
+    {431, IoNet, 16, 2, &StandardOpcodes, &SensorCodesIoNet, &GageCommands, TypeCode},
+    {540, Alt, 8, 1, &AltOpcodes, &SensorCodesAlt, &AltCommands, Queried},
+    {541, Alt, 16, 1, &AltOpcodes, &SensorCodesAlt, &AltCommands, Queried},
+    {542, Alt, 16, 1, &AltOpcodes, &SensorCodesAlt, &AltCommands, Queried},
+    {543, Alt, 8, 1, &AltOpcodes, &SensorCodesAlt, &AltCommands, Queried},
 }};
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The list of board type codes the library knows, with what each one is:
-// its kind (how it is reached), its channel and module counts and its two
-// byte tables.  Every other type code is rejected by SetBoardAttr.
+// its kind (how it is reached, so which transport carries its bytes), its
+// channel and module counts, its two byte tables, its command set and how
+// it tells its product id.  Every difference between types is a field
+// here; every other type code is rejected by SetBoardAttr.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "src/board/CommandSet.h"
 #include "src/board/CommandTables.h"
 
 namespace pelmora {
@@ -17,6 +20,13 @@ enum class BoardKind : uint8_t {
     Alt,    // port handshake, alternate command set
 };
 
+// Where GetProductID's answer comes from.
+enum class ProductIdentity : uint8_t {
+    None,      // the placeholder: 0, nothing sent
+    Queried,   // the board's identity command
+    TypeCode,  // the type code itself (a network unit's modules have no identity command)
+};
+
 struct BoardTypeInfo {
     int16_t typeCode;
     BoardKind kind;
@@ -24,6 +34,8 @@ struct BoardTypeInfo {
     int8_t moduleCount;
     const OpcodeTable* opcodes;
     const SensorCodeTable* sensorCodes;
+    const CommandSet* commands;
+    ProductIdentity identity;
 };
 
 // The entry of a type code, or nullptr when the code is not listed.

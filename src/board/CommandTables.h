@@ -40,6 +40,11 @@ inline constexpr uint8_t ExtProductId = 0x04;
 inline constexpr uint8_t ExtFirmwareVersion = 0x05;
 inline constexpr uint8_t ExtHiSpeed = 0x08;
 
+// True when `byte`, meant as the command of `entry`, is the byte of another
+// command in `table` (0xFF entries are no command): sent, it would run that
+// command instead.
+bool IsAnotherCommand(const OpcodeTable& table, int entry, uint8_t byte);
+
 // Opcode columns.
 extern const OpcodeTable StandardOpcodes;  // 210, 212..214, 320..323, 430, 431
 extern const OpcodeTable Type211Opcodes;

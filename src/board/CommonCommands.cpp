@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "src/board/Board.h"
+#include "src/board/CommandSet.h"
 #include "src/board/StatusWord.h"
 #include "src/convert/SensorTypeTable.h"
 
@@ -30,7 +31,7 @@ void Board::GetAllSensors(std::span<double> values) {
     const std::size_t n = std::min(values.size(), static_cast<std::size_t>(channelCount));
     for (std::size_t i = 0; i < n; ++i) {
         const auto raw = static_cast<int16_t>(ReadBE16());
-        values[i] = ConvertToUnits(channels[i].sensorType, raw);
+        values[i] = ConvertToUnits(state.channels[i].sensorType, raw);
     }
 }
 
@@ -59,8 +60,11 @@ double Board::GetSensorData(int16_t channel) {
 
 double Board::GetAmbientTemp(int16_t group) {
     // The group number is ORed into the command byte: a number outside the
-    // board's groups would turn it into some other command.
+    // board's groups, or one that makes the byte another command of the
+    // board's table (type 211's groups 2 and 3 would be its standby off and
+    // on), would run that command instead of a read.  Nothing is sent.
     if (group < 0 || group >= groupCount) return 0.0;
+    if (IsAnotherCommand(Opcodes(), OpAmbientTemp, static_cast<uint8_t>(Op(OpAmbientTemp) | group))) return 0.0;
     BeginCommand();
     int16_t g = group;
     SelectGroup(g);
@@ -93,40 +97,40 @@ void Board::SetFailMode(int16_t channel, bool failOn) {
 }
 
 void Board::SetReject50Hz() {
-    if (statusWord & StatusWord::Reject50HzOn) return;
+    if (state.statusWord & StatusWord::Reject50HzOn) return;
     BeginCommand();
-    for (int16_t m = 0; m < moduleCount; ++m) {
+    for (int16_t m = 0; m < ModuleCount(); ++m) {
         SelectModule(m);
         PutByte(Op(OpReject50Hz));
     }
     SendCommand();
-    statusWord |= StatusWord::Reject50HzOn;
+    state.statusWord |= StatusWord::Reject50HzOn;
 }
 
 void Board::SetHiSpeedMode() {
-    if (statusWord & StatusWord::HiSpeedOn) return;
+    if (state.statusWord & StatusWord::HiSpeedOn) return;
     BeginCommand();
-    for (int16_t m = 0; m < moduleCount; ++m) {
+    for (int16_t m = 0; m < ModuleCount(); ++m) {
         SelectModule(m);
         PutByte(Op(OpExtended));
         PutByte(ExtHiSpeed);
         PutByte(0x00);
     }
     SendCommand();
-    statusWord |= StatusWord::HiSpeedOn;
+    state.statusWord |= StatusWord::HiSpeedOn;
 }
 
 void Board::SetLoPwrStandby(bool on) {
     BeginCommand();
-    for (int16_t m = 0; m < moduleCount; ++m) {
+    for (int16_t m = 0; m < ModuleCount(); ++m) {
         SelectModule(m);
         PutByte(Op(on ? OpLowPowerOn : OpLowPowerOff));
     }
     SendCommand();
     if (on) {
-        statusWord |= StatusWord::LowPowerOn;
+        state.statusWord |= StatusWord::LowPowerOn;
     } else {
-        statusWord &= static_cast<uint16_t>(~StatusWord::LowPowerOn);
+        state.statusWord &= static_cast<uint16_t>(~StatusWord::LowPowerOn);
     }
 }
 
@@ -172,5 +176,23 @@ void Board::ResetBoard() {
     ResetState();
     ResetHardware();
 }
+
+void NoGageCal(Board&, int16_t, double& value, int16_t& word) {
+    value = 0.0;
+    word = 0;
+}
+
+void NoGageCalWrite(Board&, int16_t, double, int16_t) {}
+
+namespace {
+// The standard set alone has none of the commands in which the sets differ.
+void NoSensorType(Board&, int16_t, int16_t) {}
+void NoCoefficients(Board&, int16_t, double, double, double) {}
+void NoGageSpan(Board&, int16_t, int16_t) {}
+void NoChannelCommand(Board&, int16_t) {}
+}  // namespace
+
+const CommandSet StandardCommands{NoSensorType, NoCoefficients, NoGageCal,       NoGageCalWrite,
+                                  NoGageSpan,   NoChannelCommand, NoChannelCommand};
 
 }  // namespace pelmora

@@ -17,7 +17,7 @@ struct StatusWord {
 struct StatusByte {
     static constexpr uint8_t Ready = 0x80;         // accepts a command byte
     static constexpr uint8_t ReplyWaiting = 0x40;  // a reply byte is waiting
-    static constexpr uint8_t Bit5 = 0x20;          // reported by StatusBit5 only
+    static constexpr uint8_t Bit5 = 0x20;          // no meaning to the command set; shown in the status flags
     static constexpr uint8_t ResetBusy = 0x10;     // reset in progress
 };
 

@@ -1,6 +1,6 @@
 // Finding a PCI card of the board's type and registering its I/O ranges.
 #include "src/board/FaultFlags.h"
-#include "src/bus/PciBoard.h"
+#include "src/bus/PciTransport.h"
 
 namespace pelmora::bus {
 
@@ -18,7 +18,7 @@ constexpr uint32_t MailboxRangeLength = 256;
 
 }  // namespace
 
-void PciBoard::Discover(uint32_t busAndSlot) {
+void PciTransport::Discover(uint32_t busAndSlot) {
     PciCardList candidates;
     if (busAndSlot != 0) {
         candidates.places[0] = PciPlace{busAndSlot >> 16, busAndSlot & 0xFFFFu, 0};  // a given place: function 0
@@ -29,10 +29,10 @@ void PciBoard::Discover(uint32_t busAndSlot) {
     for (const PciPlace& place : candidates.Cards()) {
         if (TakeCandidate(place)) return;
     }
-    SetFault(FaultFlags::AttachFault);
+    state.SetFault(FaultFlags::AttachFault);
 }
 
-bool PciBoard::TakeCandidate(const PciPlace& place) {
+bool PciTransport::TakeCandidate(const PciPlace& place) {
     CardBlock& card = bus.Card();
     bus.Driver().GetPciCardInfo(place, card);
     card.SetCardHandle(0);
@@ -57,7 +57,7 @@ bool PciBoard::TakeCandidate(const PciPlace& place) {
         if (item.length == BridgeRangeLength) bridgeBase = item.base;
         if (item.length == MailboxRangeLength) mailboxBase = item.base;
     }
-    this->address = place.bus << 16 | (place.slot & 0xFFFFu);
+    state.address = place.bus << 16 | (place.slot & 0xFFFFu);
     return true;
 }
 

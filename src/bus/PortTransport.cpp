@@ -1,9 +1,8 @@
 #include "src/bus/PortTransport.h"
 
-#include "src/board/Board.h"
 #include "src/board/FaultFlags.h"
 #include "src/board/StatusWord.h"
-#include "src/board/StdBoard.h"
+#include "src/platform/Deadline.h"
 
 namespace pelmora::bus {
 
@@ -11,118 +10,81 @@ namespace {
 constexpr uint32_t PortRangeLength = 2;
 constexpr uint8_t ReportedStatusBits = 0xF0;  // the low nibble of the status port means nothing
 
-// A register number is a signed 16-bit value; the driver takes it
-// sign-extended as an absolute port.
 uint32_t AbsolutePort(int16_t port) { return static_cast<uint32_t>(static_cast<int32_t>(port)); }
 }  // namespace
 
-template <class Base>
-PortTransport<Base>::PortTransport(platform::Platform& host, const BoardTypeInfo& type, uint32_t portBase)
-    : PlatformBoard<Base>(host, type.typeCode, portBase, type.channelCount, *type.sensorCodes, *type.opcodes,
-                          type.moduleCount),
-      bus(host.Driver()) {
+PortTransport::PortTransport(platform::Platform& host, BoardState& boardState, uint32_t portBase)
+    : clock(host), state(boardState), bus(host.Driver()) {
     if (!bus.DriverOpen()) {
-        this->SetFault(FaultFlags::OpenFault);
+        state.SetFault(FaultFlags::OpenFault);
         return;
     }
-    if (!bus.RegisterPortRange(portBase, PortRangeLength)) this->SetFault(FaultFlags::AttachFault);
+    if (!bus.RegisterPortRange(portBase, PortRangeLength)) state.SetFault(FaultFlags::AttachFault);
 }
 
-template <class Base>
-uint8_t PortTransport<Base>::InByte(uint32_t port) {
-    return bus.Driver().InByte(port);
-}
+uint8_t PortTransport::ReadRegister(int16_t port) { return bus.Driver().InByte(AbsolutePort(port)); }
 
-template <class Base>
-void PortTransport<Base>::OutByte(uint32_t port, uint8_t value) {
-    bus.Driver().OutByte(port, value);
-}
+void PortTransport::WriteRegister(int16_t port, uint8_t value) { bus.Driver().OutByte(AbsolutePort(port), value); }
 
-template <class Base>
-uint8_t PortTransport<Base>::ReadRegister(int16_t port) {
-    return InByte(AbsolutePort(port));
-}
+uint8_t PortTransport::ReadStatus() { return static_cast<uint8_t>(ReadStatusPort() & ReportedStatusBits); }
 
-template <class Base>
-void PortTransport<Base>::WriteRegister(int16_t port, uint8_t value) {
-    OutByte(AbsolutePort(port), value);
-}
-
-template <class Base>
-bool PortTransport<Base>::StatusBit5() {
-    return (ReadStatusPort() & StatusByte::Bit5) != 0;
-}
-
-template <class Base>
-uint8_t PortTransport<Base>::ReadStatus() {
-    return static_cast<uint8_t>(ReadStatusPort() & ReportedStatusBits);
-}
-
-template <class Base>
-void PortTransport<Base>::SendCommand() {
+void PortTransport::Send() {
     Transmit();
-    this->RewindReply();
+    state.RewindReply();
 }
 
-template <class Base>
-void PortTransport<Base>::ReceiveReply(int16_t count) {
+void PortTransport::Receive(int16_t count) {
     Transmit();
-    Receive(count);
-    this->ClearCommand();
+    ReceiveBytes(count);
+    state.ClearCommand();
 }
 
-template <class Base>
-bool PortTransport<Base>::WaitForStatusBit(uint8_t bit) {
-    return this->WaitFor([&] { return (ReadStatusPort() & bit) != 0; });
+bool PortTransport::WaitForStatusBit(uint8_t bit) {
+    return platform::PollUntil(platform::Deadline(clock, StatusWaitMs),
+                               [&] { return (ReadStatusPort() & bit) != 0; });
 }
 
 // Each pending command byte waits for the ready bit.  A byte the board does
 // not take in time stops the command there and blocks later transmits.
-template <class Base>
-void PortTransport<Base>::Transmit() {
-    if (this->faultFlags & FaultFlags::CommandFault) return;
-    for (uint8_t byte : this->PendingCommand()) {
+void PortTransport::Transmit() {
+    if (state.HasFault(FaultFlags::CommandFault)) return;
+    for (uint8_t byte : state.PendingCommand()) {
         if (!WaitForStatusBit(StatusByte::Ready)) {
-            this->SetFault(FaultFlags::CommandFault);
+            state.SetFault(FaultFlags::CommandFault);
             return;
         }
-        OutByte(this->address, byte);
+        bus.Driver().OutByte(DataPort(), byte);
     }
 }
 
 // Each reply byte waits for the reply bit; the clock is only read when the
 // first look finds no byte waiting.
-template <class Base>
-void PortTransport<Base>::Receive(int16_t count) {
-    if (this->faultFlags & FaultFlags::ReplyFault) return;
+void PortTransport::ReceiveBytes(int16_t count) {
+    if (state.HasFault(FaultFlags::ReplyFault)) return;
     for (int16_t i = 0; i < count; ++i) {
         if ((ReadStatusPort() & StatusByte::ReplyWaiting) == 0 && !WaitForStatusBit(StatusByte::ReplyWaiting)) {
-            this->SetFault(FaultFlags::ReplyFault);
+            state.SetFault(FaultFlags::ReplyFault);
             return;
         }
-        this->StoreReplyByte(InByte(this->address));
+        state.StoreReplyByte(bus.Driver().InByte(DataPort()));
     }
 }
 
 // A control write starts the reset; the board must show it busy, clear the
 // busy bit within the wait, and then be ready with no reply waiting.  The
 // wait looks at the clock before each look at the busy bit.
-template <class Base>
-void PortTransport<Base>::ResetHardware() {
-    OutByte(StatusPort(), 0);
+void PortTransport::Reset() {
+    bus.Driver().OutByte(StatusPort(), 0);
     if ((ReadStatusPort() & StatusByte::ResetBusy) == 0) {
-        this->SetFault(FaultFlags::ResetFault);
+        state.SetFault(FaultFlags::ResetFault);
     } else {
-        const platform::Deadline wait(*this, Base::StatusWaitSeconds);
+        const platform::Deadline wait(clock, StatusWaitMs);
         const auto cleared = [&] { return (ReadStatusPort() & StatusByte::ResetBusy) == 0; };
-        if (wait.Expired() || !platform::PollUntil(wait, cleared)) this->SetFault(FaultFlags::ResetFault);
+        if (wait.Expired() || !platform::PollUntil(wait, cleared)) state.SetFault(FaultFlags::ResetFault);
     }
     const uint8_t status = ReadStatusPort();
-    if (status & StatusByte::ReplyWaiting) this->SetFault(FaultFlags::ReplyFault);
-    if ((status & StatusByte::Ready) == 0) this->SetFault(FaultFlags::CommandFault);
+    if (status & StatusByte::ReplyWaiting) state.SetFault(FaultFlags::ReplyFault);
+    if ((status & StatusByte::Ready) == 0) state.SetFault(FaultFlags::CommandFault);
 }
-
-template class PortTransport<StdBoard>;
-template class PortTransport<Board>;
 
 }  // namespace pelmora::bus

@@ -1,6 +1,6 @@
 #include "src/net/EchoPacket.h"
 
-namespace pelmora::icmp {
+namespace pelmora::net {
 
 namespace {
 
@@ -83,4 +83,4 @@ Verdict ClassifyPacket(std::span<const uint8_t> packet, uint32_t probedAddress, 
     return Verdict::Unrelated;
 }
 
-}  // namespace pelmora::icmp
+}  // namespace pelmora::net

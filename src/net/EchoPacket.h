@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace pelmora::icmp {
+namespace pelmora::net {
 
 inline constexpr std::size_t EchoRequestSize = 40;
 using EchoRequest = std::array<uint8_t, EchoRequestSize>;
@@ -31,4 +31,4 @@ enum class Verdict : uint8_t {
 // behind its header.
 Verdict ClassifyPacket(std::span<const uint8_t> packet, uint32_t probedAddress, uint16_t identifier);
 
-}  // namespace pelmora::icmp
+}  // namespace pelmora::net

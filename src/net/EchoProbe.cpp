@@ -11,43 +11,44 @@
 
 #include "src/net/EchoPacket.h"
 #include "src/net/NetUtilities.h"
-#include "src/platform/ProcessId.h"
 
-namespace pelmora {
+namespace pelmora::net {
 
 namespace {
 
 constexpr uint32_t ProbeWindowMs = 500;
-constexpr double ProbeWindowSeconds = platform::Seconds(ProbeWindowMs);
 constexpr std::size_t ReceiveBufferSize = 1024;
 
 // One per process, counted from 0; each echo request takes the next.
 std::atomic<uint16_t> probeSequence{0};
 
-uint16_t ProcessIdentifier() { return static_cast<uint16_t>(platform::CurrentProcessId() & 0xFFFF); }
-
 int32_t AwaitAnswer(platform::DatagramSocket& s, const platform::Deadline& window, uint32_t address,
                     uint16_t identifier) {
     std::array<uint8_t, ReceiveBufferSize> packet{};
     while (!window.Expired()) {
-        const platform::Received r = s.ReceiveWithin(packet, window);
-        if (r.outcome != platform::Received::Outcome::Datagram) return ProbeNoAnswer;
-        switch (icmp::ClassifyPacket(std::span<const uint8_t>(packet).first(r.length), address, identifier)) {
-            case icmp::Verdict::EchoReply: return ProbeHostAnswered;
-            case icmp::Verdict::Unreachable: return ProbeNoAnswer;
-            case icmp::Verdict::Unrelated: break;
+        const platform::IoResult r = s.ReceiveWithin(packet, window);
+        if (r.status != platform::IoStatus::Done) return ProbeNoAnswer;
+        switch (ClassifyPacket(std::span<const uint8_t>(packet).first(r.length), address, identifier)) {
+            case Verdict::EchoReply: return ProbeHostAnswered;
+            case Verdict::Unreachable: return ProbeNoAnswer;
+            case Verdict::Unrelated: break;
         }
     }
     return ProbeNoAnswer;
 }
 
 int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, uint32_t address) {
-    if (!s.SetSendTimeoutMs(ProbeWindowMs) || !s.SetReceiveTimeoutMs(ProbeWindowMs)) return ProbeTimeoutFailed;
-    const uint16_t identifier = ProcessIdentifier();
-    const icmp::EchoRequest request = icmp::BuildEchoRequest(identifier, probeSequence.fetch_add(1));
-    const platform::Deadline sending(host, ProbeWindowSeconds);
-    if (s.SendWithin(request, {address, 0}, sending) != static_cast<int32_t>(request.size())) return ProbeSendFailed;
-    const platform::Deadline window(host, ProbeWindowSeconds);
+    if (s.SetSendTimeoutMs(ProbeWindowMs) != platform::IoStatus::Done ||
+        s.SetReceiveTimeoutMs(ProbeWindowMs) != platform::IoStatus::Done) {
+        return ProbeTimeoutFailed;
+    }
+    // Requests carry the low 16 bits of the process id.
+    const auto identifier = static_cast<uint16_t>(host.ProcessId() & 0xFFFF);
+    const EchoRequest request = BuildEchoRequest(identifier, probeSequence.fetch_add(1));
+    const platform::Deadline sending(host, ProbeWindowMs);
+    const platform::IoResult sent = s.SendWithin(request, {address, 0}, sending);
+    if (sent.status != platform::IoStatus::Done || sent.length != request.size()) return ProbeSendFailed;
+    const platform::Deadline window(host, ProbeWindowMs);
     return AwaitAnswer(s, window, address, identifier);
 }
 
@@ -61,4 +62,4 @@ int32_t EchoProbe(platform::Platform& host, uint32_t address) {
     return ProbeOn(host, *s, address);  // the socket closes before the layer use ends
 }
 
-}  // namespace pelmora
+}  // namespace pelmora::net

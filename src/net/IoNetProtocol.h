@@ -13,12 +13,10 @@
 
 #include "src/board/StatusWord.h"
 
-namespace pelmora {
+namespace pelmora::net {
 
 // The UDP port on which IoNet units listen.
 inline constexpr uint16_t IoNetUnitPort = 4300;
-
-namespace ionet {
 
 enum SubCommand : uint8_t {
     SetTimeout = 0x01,   // value, 3 bytes: the unit's WaitPort time limit
@@ -54,5 +52,4 @@ inline constexpr uint8_t ModuleReady = StatusByte::Ready;
 inline constexpr uint8_t ModuleReplyWaiting = StatusByte::ReplyWaiting;
 inline constexpr uint8_t ModuleResetBusy = StatusByte::ResetBusy;
 
-}  // namespace ionet
-}  // namespace pelmora
+}  // namespace pelmora::net

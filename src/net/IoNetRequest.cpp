@@ -1,6 +1,6 @@
 #include "src/net/IoNetRequest.h"
 
-namespace pelmora::ionet {
+namespace pelmora::net {
 
 namespace {
 uint8_t Low(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
@@ -35,4 +35,4 @@ void IoNetRequest::AppendSetTimeout(uint32_t value24) {
 void IoNetRequest::AppendUnitVersion() { Append(std::array<uint8_t, 1>{UnitVersion}); }
 void IoNetRequest::AppendResetCheck() { Append(std::array<uint8_t, 1>{ResetCheck}); }
 
-}  // namespace pelmora::ionet
+}  // namespace pelmora::net

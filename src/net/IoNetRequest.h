@@ -13,7 +13,7 @@
 
 #include "src/net/IoNetProtocol.h"
 
-namespace pelmora::ionet {
+namespace pelmora::net {
 
 class IoNetRequest {
 public:
@@ -52,4 +52,4 @@ private:
     bool overflowed = false;
 };
 
-}  // namespace pelmora::ionet
+}  // namespace pelmora::net

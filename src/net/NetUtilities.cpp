@@ -3,7 +3,7 @@
 
 #include "src/platform/InetText.h"
 
-namespace pelmora {
+namespace pelmora::net {
 
 namespace {
 constexpr uint32_t NoAddress = 0xFFFFFFFFu;  // inet_addr's failure value
@@ -19,4 +19,4 @@ int32_t InetNtoA(char* buffer, uint32_t address) {
     return 0;
 }
 
-}  // namespace pelmora
+}  // namespace pelmora::net

@@ -7,7 +7,7 @@
 
 #include "src/platform/Platform.h"
 
-namespace pelmora {
+namespace pelmora::net {
 
 uint32_t InetAtoN(const char* text);
 int32_t InetNtoA(char* buffer, uint32_t address);
@@ -26,4 +26,4 @@ enum ProbeResult : int32_t {
 // socket layer and clock.
 int32_t EchoProbe(platform::Platform& host, uint32_t address);
 
-}  // namespace pelmora
+}  // namespace pelmora::net

@@ -33,37 +33,46 @@ enum class SocketKind : uint8_t {
     RawIcmp,  // IPv4 raw socket, ICMP protocol: received packets start with the IPv4 header
 };
 
-enum class BindResult : uint8_t { Bound, AddressInUse, Failed };
+// How a socket operation ended: the one result of every operation below.
+enum class IoStatus : uint8_t {
+    Done,      // it happened (a receive: `length` bytes from `from` are in the buffer)
+    TimedOut,  // nothing happened before the deadline expired
+    Failed,    // the system refused it (a receive: or the datagram did not fit the buffer)
+};
 
-struct Received {
-    enum class Outcome : uint8_t {
-        Datagram,  // `length` bytes from `from` are in the buffer
-        TimedOut,  // nothing arrived before the deadline expired
-        Failed,    // the receive failed, or the datagram did not fit the buffer
-    };
-    Outcome outcome = Outcome::TimedOut;
-    std::size_t length = 0;
-    Ipv4Endpoint from;
+struct IoResult {
+    IoStatus status = IoStatus::TimedOut;
+    std::size_t length = 0;  // bytes sent or received
+    Ipv4Endpoint from;       // a receive's sender
+
+    static IoResult Of(IoStatus status, std::size_t length = 0) {
+        IoResult r;
+        r.status = status;
+        r.length = length;
+        return r;
+    }
 };
 
 class DatagramSocket {
 public:
     virtual ~DatagramSocket() = default;
 
-    virtual BindResult Bind(Ipv4Endpoint local) = 0;
+    // Done or Failed.
+    virtual IoStatus Bind(Ipv4Endpoint local) = 0;
     // The bound local endpoint; address and port 0 when unknown.
     virtual Ipv4Endpoint LocalEndpoint() const = 0;
 
-    // The socket-level time-outs of blocking calls (the probe sets them).
-    virtual bool SetSendTimeoutMs(uint32_t ms) = 0;
-    virtual bool SetReceiveTimeoutMs(uint32_t ms) = 0;
+    // The socket-level time-outs of blocking calls (the probe sets them):
+    // Done or Failed.
+    virtual IoStatus SetSendTimeoutMs(uint32_t ms) = 0;
+    virtual IoStatus SetReceiveTimeoutMs(uint32_t ms) = 0;
 
     // Sends one datagram to `to`, waiting for the socket to take it until
-    // `deadline` expires at the latest.  The bytes accepted, or -1 when the
-    // socket did not take the datagram in time or the send failed.
-    virtual int32_t SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) = 0;
+    // `deadline` expires at the latest: Done with the bytes accepted,
+    // TimedOut, or Failed.
+    virtual IoResult SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) = 0;
     // Receives one datagram that is delivered before `deadline` expires.
-    virtual Received ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) = 0;
+    virtual IoResult ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) = 0;
 };
 
 }  // namespace pelmora::platform

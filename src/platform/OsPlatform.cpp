@@ -3,8 +3,8 @@
 #include <new>
 
 #include "src/platform/NeverDestroyed.h"
-#include "src/platform/OsClock.h"
 #include "src/platform/OsDriverDevice.h"
+#include "src/platform/OsProcess.h"
 #include "src/platform/OsSocket.h"
 
 namespace pelmora::platform {
@@ -14,6 +14,8 @@ OsPlatform::OsPlatform() : epochMs(MonotonicMs()) {}
 int64_t OsPlatform::NowMs() { return MonotonicMs() - epochMs; }
 
 void OsPlatform::SleepMs(uint32_t ms) { SleepMilliseconds(ms); }
+
+uint32_t OsPlatform::ProcessId() { return CurrentProcessId(); }
 
 DriverDevice& OsPlatform::Driver() { return OsDriverDevice(); }
 

@@ -18,6 +18,7 @@ public:
 
     int64_t NowMs() override;
     void SleepMs(uint32_t ms) override;
+    uint32_t ProcessId() override;
     DriverDevice& Driver() override;
     SocketLayerGrant StartSocketLayer() override;
     void EndSocketLayer() override;

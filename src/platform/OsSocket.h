@@ -45,12 +45,12 @@ public:
     bool Valid() const { return handle != InvalidHandle; }
     void Close();
 
-    BindResult Bind(Ipv4Endpoint local) override;
+    IoStatus Bind(Ipv4Endpoint local) override;
     Ipv4Endpoint LocalEndpoint() const override;
-    bool SetSendTimeoutMs(uint32_t ms) override;
-    bool SetReceiveTimeoutMs(uint32_t ms) override;
-    int32_t SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) override;
-    Received ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) override;
+    IoStatus SetSendTimeoutMs(uint32_t ms) override;
+    IoStatus SetReceiveTimeoutMs(uint32_t ms) override;
+    IoResult SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) override;
+    IoResult ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) override;
 
     // Waits at most `limitUs` microseconds of real time for the socket to
     // become writable / to hold something to read.  False on time-out or

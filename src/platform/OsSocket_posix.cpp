@@ -6,15 +6,13 @@
 // send that would block waits, with poll), and the reply is one blocking
 // receive whose time-out is the deadline's remaining time.  Waits use
 // poll, which takes any descriptor number: a process may hold thousands.
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include "src/platform/OsSocket.h"
+#include "src/platform/OsSocketAddress.h"
 
 namespace pelmora::platform {
 
@@ -23,23 +21,6 @@ namespace {
 constexpr uint16_t Version11 = 0x0101;
 
 int Fd(std::uintptr_t handle) { return static_cast<int>(handle); }
-
-sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(endpoint.address);
-    sa.sin_port = htons(endpoint.port);
-    return sa;
-}
-
-Ipv4Endpoint FromSockaddr(const sockaddr_in& sa) { return {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)}; }
-
-timeval Microseconds(uint32_t us) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(us / 1000000);
-    tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
-    return tv;
-}
 
 bool SetTimeoutUs(int fd, int option, uint32_t us) {
     const timeval tv = Microseconds(us);
@@ -125,11 +106,10 @@ void OsSocket::Close() {
     handle = InvalidHandle;
 }
 
-BindResult OsSocket::Bind(Ipv4Endpoint local) {
-    if (!Valid()) return BindResult::Failed;
+IoStatus OsSocket::Bind(Ipv4Endpoint local) {
+    if (!Valid()) return IoStatus::Failed;
     const sockaddr_in sa = ToSockaddr(local);
-    if (bind(Fd(handle), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return BindResult::Bound;
-    return errno == EADDRINUSE ? BindResult::AddressInUse : BindResult::Failed;
+    return bind(Fd(handle), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? IoStatus::Done : IoStatus::Failed;
 }
 
 Ipv4Endpoint OsSocket::LocalEndpoint() const {
@@ -140,14 +120,14 @@ Ipv4Endpoint OsSocket::LocalEndpoint() const {
     return FromSockaddr(sa);
 }
 
-bool OsSocket::SetSendTimeoutMs(uint32_t ms) {
-    return Valid() && SetTimeoutUs(Fd(handle), SO_SNDTIMEO, ms * 1000u);
+IoStatus OsSocket::SetSendTimeoutMs(uint32_t ms) {
+    return Valid() && SetTimeoutUs(Fd(handle), SO_SNDTIMEO, ms * 1000u) ? IoStatus::Done : IoStatus::Failed;
 }
 
-bool OsSocket::SetReceiveTimeoutMs(uint32_t ms) {
-    if (!Valid() || !SetTimeoutUs(Fd(handle), SO_RCVTIMEO, ms * 1000u)) return false;
+IoStatus OsSocket::SetReceiveTimeoutMs(uint32_t ms) {
+    if (!Valid() || !SetTimeoutUs(Fd(handle), SO_RCVTIMEO, ms * 1000u)) return IoStatus::Failed;
     receiveTimeoutUs = ms * 1000u;
-    return true;
+    return IoStatus::Done;
 }
 
 bool OsSocket::UseReceiveTimeoutUs(uint32_t us) {
@@ -183,23 +163,24 @@ int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
     return static_cast<int32_t>(n);
 }
 
-int32_t OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
-    if (!Valid()) return -1;
+IoResult OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
+    if (!Valid()) return IoResult::Of(IoStatus::Failed);
     const sockaddr_in sa = ToSockaddr(to);
     for (;;) {
         const ssize_t n = sendto(Fd(handle), bytes.data(), bytes.size(), MSG_DONTWAIT,
                                  reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-        if (n >= 0) return static_cast<int32_t>(n);
+        if (n >= 0) return IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
         if (errno == EINTR) continue;
         // Only a send that would block waits, and no longer than the deadline.
-        if (!WouldBlock(errno) || deadline.Expired() || !WaitWritable(deadline.RemainingUs())) return -1;
+        if (!WouldBlock(errno)) return IoResult::Of(IoStatus::Failed);
+        if (deadline.Expired() || !WaitWritable(deadline.RemainingUs())) return IoResult::Of(IoStatus::TimedOut);
     }
 }
 
-Received OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
-    Received r;
+IoResult OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
+    IoResult r;
     if (!Valid()) {
-        r.outcome = Received::Outcome::Failed;
+        r.status = IoStatus::Failed;
         return r;
     }
     for (;;) {
@@ -218,14 +199,13 @@ Received OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& dead
         int error = 0;
         const ssize_t n = ReceiveOne(Fd(handle), buffer, flags, sa, error);
         if (n >= 0) {
-            r.outcome = Received::Outcome::Datagram;
+            r.status = IoStatus::Done;
             r.length = static_cast<std::size_t>(n);
             r.from = FromSockaddr(sa);
             return r;
         }
         if (error == EINTR && !deadline.Expired()) continue;
-        r.outcome = error == EAGAIN || error == EWOULDBLOCK || error == EINTR ? Received::Outcome::TimedOut
-                                                                                : Received::Outcome::Failed;
+        r.status = error == EAGAIN || error == EWOULDBLOCK || error == EINTR ? IoStatus::TimedOut : IoStatus::Failed;
         return r;
     }
 }

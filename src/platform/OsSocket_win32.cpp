@@ -1,33 +1,14 @@
 // Windows Sockets half of the OS sockets.  Every start of the layer is one
 // WSAStartup asking for version 1.1, ended by its own WSACleanup, so the
 // layer stays up while any board or probe still uses it.
-#include <winsock2.h>
-
-
 #include "src/platform/OsSocket.h"
+#include "src/platform/OsSocketAddress.h"
 
 namespace pelmora::platform {
 
 namespace {
 
 SOCKET Raw(std::uintptr_t handle) { return static_cast<SOCKET>(handle); }
-
-sockaddr_in ToSockaddr(Ipv4Endpoint endpoint) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(endpoint.address);
-    sa.sin_port = htons(endpoint.port);
-    return sa;
-}
-
-Ipv4Endpoint FromSockaddr(const sockaddr_in& sa) { return {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)}; }
-
-timeval Microseconds(uint32_t us) {
-    timeval tv{};
-    tv.tv_sec = static_cast<long>(us / 1000000u);
-    tv.tv_usec = static_cast<long>(us % 1000000u);
-    return tv;
-}
 
 // Windows Sockets takes the socket time-outs as a DWORD of milliseconds.
 bool SetTimeout(SOCKET s, int option, uint32_t ms) {
@@ -73,11 +54,10 @@ void OsSocket::Close() {
     handle = InvalidHandle;
 }
 
-BindResult OsSocket::Bind(Ipv4Endpoint local) {
-    if (!Valid()) return BindResult::Failed;
+IoStatus OsSocket::Bind(Ipv4Endpoint local) {
+    if (!Valid()) return IoStatus::Failed;
     const sockaddr_in sa = ToSockaddr(local);
-    if (bind(Raw(handle), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return BindResult::Bound;
-    return WSAGetLastError() == WSAEADDRINUSE ? BindResult::AddressInUse : BindResult::Failed;
+    return bind(Raw(handle), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? IoStatus::Done : IoStatus::Failed;
 }
 
 Ipv4Endpoint OsSocket::LocalEndpoint() const {
@@ -88,8 +68,12 @@ Ipv4Endpoint OsSocket::LocalEndpoint() const {
     return FromSockaddr(sa);
 }
 
-bool OsSocket::SetSendTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Raw(handle), SO_SNDTIMEO, ms); }
-bool OsSocket::SetReceiveTimeoutMs(uint32_t ms) { return Valid() && SetTimeout(Raw(handle), SO_RCVTIMEO, ms); }
+IoStatus OsSocket::SetSendTimeoutMs(uint32_t ms) {
+    return Valid() && SetTimeout(Raw(handle), SO_SNDTIMEO, ms) ? IoStatus::Done : IoStatus::Failed;
+}
+IoStatus OsSocket::SetReceiveTimeoutMs(uint32_t ms) {
+    return Valid() && SetTimeout(Raw(handle), SO_RCVTIMEO, ms) ? IoStatus::Done : IoStatus::Failed;
+}
 
 bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), true, limitUs); }
 bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), false, limitUs); }
@@ -116,20 +100,23 @@ int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
 
 // A readiness wait and then the call: robust on every Windows Sockets
 // implementation, and select has no descriptor limit here.
-int32_t OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
-    if (!WaitWritable(deadline.RemainingUs())) return -1;
-    return SendTo(bytes, to);
+IoResult OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
+    if (!Valid()) return IoResult::Of(IoStatus::Failed);
+    if (!WaitWritable(deadline.RemainingUs())) return IoResult::Of(IoStatus::TimedOut);
+    const int32_t n = SendTo(bytes, to);
+    if (n < 0) return IoResult::Of(IoStatus::Failed);
+    return IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
 }
 
-Received OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
-    Received r;
+IoResult OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
+    IoResult r;
     if (!WaitReadable(deadline.RemainingUs())) return r;  // nothing in time
     const int32_t n = ReceiveFrom(buffer, &r.from);
     if (n < 0) {
-        r.outcome = Received::Outcome::Failed;
+        r.status = IoStatus::Failed;
         return r;
     }
-    r.outcome = Received::Outcome::Datagram;
+    r.status = IoStatus::Done;
     r.length = static_cast<std::size_t>(n);
     return r;
 }

@@ -30,8 +30,9 @@ public:
     virtual int64_t NowMs() = 0;
     // Pauses the calling thread.
     virtual void SleepMs(uint32_t ms) = 0;
-    // The time base of every wait, in seconds.
-    double Now() { return Seconds(NowMs()); }
+    // The calling process's id as the system numbers it (the echo probe
+    // marks its requests with the low 16 bits).
+    virtual uint32_t ProcessId() = 0;
 
     // The kernel driver's device (see DriverDevice.h for its contract).
     virtual DriverDevice& Driver() = 0;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tests/bus/BusBench.h"
-#include "src/bus/AltBoard.h"
+#include "src/board/CommandSet.h"
 #include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {

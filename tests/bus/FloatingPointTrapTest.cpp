@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/bus/BusBench.h"
-#include "src/bus/AltBoard.h"
+#include "src/board/CommandSet.h"
 #include "src/convert/SensorTypeTable.h"
 #include "src/convert/WireFormat.h"
 #include "tests/support/FpTraps.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/bus/BusBench.h"
-#include "src/bus/PciBoard.h"
+#include "src/bus/PciTransport.h"
 #include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {

@@ -134,15 +134,16 @@ TEST_F(PortBoards, Type211RefusesWhatItsTableLacks) {
 // On a 211 the ambient command of groups 2 and 3 (0x60 | g) is the same
 // byte as low-power standby off and on (0x62, 0x63).  The simulated board
 // obeys the standby command, so no temperature comes for those groups.
-TEST_F(PortBoards, Type211AmbientOfGroupsTwoAndThreeCollidesWithStandby) {
+TEST_F(PortBoards, Type211AmbientOfGroupsTwoAndThreeLeavesStandbyAlone) {
     sim::BoardFirmware& fw = Attached(211);
     fw.SetAmbientTenths(1, 300);
     EXPECT_DOUBLE_EQ(GetAmbientTemp(0, 1), 30.0);
     SetLoPwrStandby(0, 1);
     ASSERT_TRUE(fw.Modes().lowPower);
-    GetAmbientTemp(0, 2);
-    EXPECT_FALSE(fw.Modes().lowPower) << "0x62 reached the board as standby off";
-    EXPECT_EQ(GetFaultFlags(0), 0x01u);
+    EXPECT_EQ(GetAmbientTemp(0, 2), 0.0);
+    EXPECT_EQ(GetAmbientTemp(0, 3), 0.0);
+    EXPECT_TRUE(fw.Modes().lowPower) << "0x62 would have reached the board as standby off";
+    EXPECT_EQ(GetFaultFlags(0), 0u);
 }
 
 TEST_F(PortBoards, FilterAndFailModeArrive) {

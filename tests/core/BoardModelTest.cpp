@@ -1,39 +1,17 @@
 // The board record: channel checks, channel records, the state reset, the
-// status flags and a wait on the board's own time base.
+// status flags and the command buffer.
 #include <gtest/gtest.h>
 
 #include "src/board/FaultFlags.h"
 #include "src/board/NullBoard.h"
 #include "src/board/StatusWord.h"
-#include "src/platform/Deadline.h"
 #include "tests/support/RecordingBoard.h"
 
 namespace pelmora {
 namespace {
 
-// A board whose clock reads exactly what the test sets.
-class SetClockBoard final : public StdBoard {
-public:
-    SetClockBoard() : StdBoard(213, 0x300, 16, SensorCodes212, StandardOpcodes, 1) {}
-    void SleepMs(uint32_t) override {}
-    double Now() override { return now; }
-    double now = 0.0;
-};
-
-TEST(TimeBase, WaitGivesUpOnlyAfterMoreThanOneSecond) {
-    SetClockBoard board;
-    board.now = 5.0;
-    const platform::Deadline wait(board, 1.0);  // on the board's own time base
-    board.now = 6.0;
-    EXPECT_FALSE(wait.Expired());  // exactly 1.0 still waits
-    board.now = 6.001;
-    EXPECT_TRUE(wait.Expired());
-    board.now = 5.5;
-    EXPECT_FALSE(wait.Expired());
-}
-
 TEST(Channels, CheckAndRecords) {
-    SetClockBoard board;
+    auto board = test::RecordingBoard::OfType(213);
     EXPECT_TRUE(board.CheckChannel(0));
     EXPECT_TRUE(board.CheckChannel(15));
     EXPECT_FALSE(board.CheckChannel(16));
@@ -87,22 +65,15 @@ TEST(StatusFlags, StatusByteMergedWithModeBits) {
 }
 
 TEST(CommandBuffer, BytesBeyondThirtyTwoAreDropped) {
-    // A local-bus style board: PutByte gathers into the command buffer.
-    class GatheringBoard final : public StdBoard {
-    public:
-        GatheringBoard() : StdBoard(210, 0, 8, SensorCodes210, StandardOpcodes, 1) {}
-        void PutByte(uint8_t v) override { AppendCommandByte(v); }
-        void SleepMs(uint32_t) override {}
-        double Now() override { return 0.0; }
-        std::size_t Pending() const { return PendingCommand().size(); }
-        uint8_t Last() const { return PendingCommand().back(); }
-    } board;
+    // What a local-bus transport gathers goes into the board's command buffer.
+    auto board = test::RecordingBoard::OfType(210);
+    BoardState& state = board.State();
     board.BeginCommand();
-    for (int i = 0; i < 40; ++i) board.PutByte(static_cast<uint8_t>(i));
-    EXPECT_EQ(board.Pending(), 32u);
-    EXPECT_EQ(board.Last(), 31);
+    for (int i = 0; i < 40; ++i) state.AppendCommandByte(static_cast<uint8_t>(i));
+    EXPECT_EQ(state.PendingCommand().size(), 32u);
+    EXPECT_EQ(state.PendingCommand().back(), 31);
     board.BeginCommand();
-    EXPECT_EQ(board.Pending(), 0u);
+    EXPECT_EQ(state.PendingCommand().size(), 0u);
 }
 
 }  // namespace

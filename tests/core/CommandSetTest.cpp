@@ -109,7 +109,7 @@ const CommandCase Cases[] = {
     {"211 read all", 211, [](RecordingBoard& b) { b.ReadAllChannels(); },
      "begin g0 68 r16 g1 69 r16 g2 6A r16 g3 6B r16 send"},
     {"211 fail mode", 211, [](RecordingBoard& b) { b.SetFailMode(10, true); }, "begin g1 81 FF send"},
-    {"211 ambient", 211, [](RecordingBoard& b) { b.GetAmbientTemp(3); }, "begin g3 63 r2 send"},
+    {"211 ambient", 211, [](RecordingBoard& b) { b.GetAmbientTemp(1); }, "begin g1 61 r2 send"},
     {"211 sensor type", 211, [](RecordingBoard& b) { b.SetSensorType(31, 5); }, "begin c31 3F 16 send"},
     {"211 filter", 211, [](RecordingBoard& b) { b.SetFilter(1, 3); }, "begin c1 A1 03 send"},
     {"211 50 Hz", 211, [](RecordingBoard& b) { b.SetReject50Hz(); }, "begin m0 64 send"},
@@ -151,6 +151,9 @@ const CommandCase Cases[] = {
     {"ambient group 2 of 2", 213, [](RecordingBoard& b) { b.GetAmbientTemp(2); }, ""},
     {"ambient group -1", 213, [](RecordingBoard& b) { b.GetAmbientTemp(-1); }, ""},
     {"211 ambient group 4", 211, [](RecordingBoard& b) { b.GetAmbientTemp(4); }, ""},
+    // 0x62 and 0x63 are the 211's standby off and on.
+    {"211 ambient group 2", 211, [](RecordingBoard& b) { b.GetAmbientTemp(2); }, ""},
+    {"211 ambient group 3", 211, [](RecordingBoard& b) { b.GetAmbientTemp(3); }, ""},
     {"sensor type 44", 210, [](RecordingBoard& b) { b.SetSensorType(0, 44); }, ""},
     {"sensor type 35", 210, [](RecordingBoard& b) { b.SetSensorType(0, 35); }, ""},
     {"sensor type -1", 210, [](RecordingBoard& b) { b.SetSensorType(0, -1); }, ""},
@@ -251,6 +254,27 @@ TEST(Decoding, SingleReplies) {
         board.QueueReply(c.reply);
         EXPECT_EQ(c.op(board), c.expected) << c.name;
     }
+}
+
+// On type 211 the ambient opcode 0x60 ORed with group 2 or 3 is the
+// board's standby off (0x62) or on (0x63): those groups answer 0.0 as a
+// group beyond the board does, send nothing and leave the fault word and
+// the modes alone; groups 0 and 1 read.
+TEST(Decoding, Type211AmbientGroupsThatAreStandbyCommandsAreNotRead) {
+    for (int16_t group : {int16_t{2}, int16_t{3}}) {
+        auto board = RecordingBoard::OfType(211);
+        board.SetLoPwrStandby(true);
+        board.ClearLog();
+        board.QueueReply({0x00, 0xFA});
+        EXPECT_EQ(board.GetAmbientTemp(group), 0.0) << group;
+        EXPECT_EQ(board.Log(), "") << group;
+        EXPECT_EQ(board.FaultWord(), 0u) << group;
+        EXPECT_EQ(board.Modes(), 0x0400) << group;
+    }
+    auto board = RecordingBoard::OfType(211);
+    board.QueueReply({0x00, 0xFA});
+    EXPECT_EQ(board.GetAmbientTemp(1), 25.0);
+    EXPECT_EQ(board.Log(), "begin g1 61 r2 send");
 }
 
 TEST(Decoding, SensorTypeChoosesTheConversionOfItsChannel) {

@@ -1,6 +1,6 @@
 // The time base: the operating system's platform counts 64-bit
 // milliseconds from its creation and never steps back, and every wait and
-// pause ends by one rule on whatever clock it is given.
+// pause ends by one rule on the platform's clock.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,15 +8,16 @@
 #include "src/platform/Deadline.h"
 #include "src/platform/OsPlatform.h"
 #include "tests/support/SteppingClock.h"
+#include "tests/support/TestPlatform.h"
 
 namespace pelmora {
 namespace {
 
-// A time base over a stepping clock, as a board or the platform is one.
-struct SteppingTimeBase {
+// A test platform on a clock that moves 1 ms on at every reading.
+struct SteppingPlatform {
+    SteppingPlatform() { platform.UseClock(&clock); }
     test::SteppingClock clock;
-    double Now() { return platform::Seconds(clock.NowMs()); }
-    void SleepMs(uint32_t ms) { clock.SleepMs(ms); }
+    test::TestPlatform platform;
 };
 
 TEST(Deadline, OsPlatformClockCountsFromItsCreationAndIsMonotonic) {
@@ -33,53 +34,59 @@ TEST(Deadline, OsPlatformClockCountsFromItsCreationAndIsMonotonic) {
     EXPECT_GE(os.NowMs() - last, 19);
 }
 
-TEST(Deadline, ExactlyTheLimitStillWaitsAndOneMillisecondMoreExpires) {
-    SteppingTimeBase base{test::SteppingClock(0, 0)};
-    const platform::Deadline d(base, 1.0);
-    base.clock.Advance(1000);
-    EXPECT_FALSE(d.Expired());
-    base.clock.Advance(1);
-    EXPECT_TRUE(d.Expired());
+// The limits of the library's waits: the status wait, the IoNet try window,
+// the gage pause and the echo probe's window.  Whatever the start, exactly
+// the limit still waits and one millisecond more has expired.
+TEST(Deadline, ExactlyTheLimitStillWaitsAndOneMillisecondMoreExpiresForEveryStart) {
+    test::SteppingClock clock(0, 0);
+    test::TestPlatform platform;
+    platform.UseClock(&clock);
+    for (const int64_t limit : {1000, 200, 22, 500}) {
+        int stillWaiting = 0;
+        int expired = 0;
+        for (int64_t start = 0; start < 100000; ++start) {
+            clock.Advance(start - clock.Peek());
+            const platform::Deadline d(platform, limit);
+            clock.Advance(limit);
+            stillWaiting += d.Expired() ? 0 : 1;
+            clock.Advance(1);
+            expired += d.Expired() ? 1 : 0;
+        }
+        EXPECT_EQ(stillWaiting, 100000) << "limit " << limit << " ms";
+        EXPECT_EQ(expired, 100000) << "limit " << limit << " ms";
+    }
 }
 
 TEST(Deadline, FromItsFirstLookStartsWhenFirstAskedAndReadsNoClockBefore) {
-    SteppingTimeBase base{test::SteppingClock(0, 0)};
-    const auto d = platform::Deadline::FromFirstLook(base, 0.2);
-    base.clock.Advance(5000);  // time that passes before anyone looks counts for nothing
+    test::SteppingClock clock(0, 0);
+    test::TestPlatform platform;
+    platform.UseClock(&clock);
+    const auto d = platform::Deadline::FromFirstLook(platform, 200);
+    clock.Advance(5000);  // time that passes before anyone looks counts for nothing
     EXPECT_EQ(d.RemainingUs(), 200000u);
-    EXPECT_EQ(d.Start(), 5.0);
-    base.clock.Advance(201);
+    EXPECT_EQ(d.StartMs(), 5000);
+    clock.Advance(201);
     EXPECT_TRUE(d.Expired());
 }
 
 TEST(Deadline, RemainingTimeForSystemWaits) {
-    SteppingTimeBase base{test::SteppingClock(0, 0)};
-    const platform::Deadline d(base, 0.2);
+    test::SteppingClock clock(0, 0);
+    test::TestPlatform platform;
+    platform.UseClock(&clock);
+    const platform::Deadline d(platform, 200);
     EXPECT_EQ(d.RemainingUs(), 200000u);
-    base.clock.Advance(150);
+    clock.Advance(150);
     EXPECT_EQ(d.RemainingUs(), 50000u);
-    base.clock.Advance(50);
+    clock.Advance(50);
     EXPECT_EQ(d.RemainingUs(), 0u) << "the limit is reached";
-    base.clock.Advance(10);
+    clock.Advance(10);
     EXPECT_EQ(d.RemainingUs(), 0u);
 }
 
-TEST(Deadline, ElapsedWrapsAtMidnightOnly) {
-    struct Case {
-        double start;
-        double now;
-        double expected;
-    };
-    for (const Case& c : {Case{86400 - 0.5, 0.3, 0.8}, Case{10.0, 9.999995, -0.000005}, Case{10.0, 9.99999, -0.00001},
-                          Case{10.0, 9.9, 86399.9}, Case{5.0, 6.25, 1.25}}) {
-        EXPECT_NEAR(platform::ElapsedBetween(c.start, c.now), c.expected, 1e-9) << c.start << " -> " << c.now;
-    }
-}
-
 TEST(Deadline, PollUntilLooksAtTheConditionFirstAndGivesUpAfterTheLimit) {
-    SteppingTimeBase base;  // every clock reading moves 1 ms on
+    SteppingPlatform base;  // every clock reading moves 1 ms on
     std::vector<int64_t> looks;
-    const platform::Deadline d(base, 1.0);
+    const platform::Deadline d(base.platform, 1000);
     EXPECT_FALSE(platform::PollUntil(d, [&] {
         looks.push_back(base.clock.Peek());
         return false;
@@ -89,15 +96,15 @@ TEST(Deadline, PollUntilLooksAtTheConditionFirstAndGivesUpAfterTheLimit) {
     EXPECT_EQ(looks.size(), 1001u) << "one look per clock reading up to 1.000 s, then the expiry";
 
     int calls = 0;
-    const platform::Deadline quick(base, 1.0);
+    const platform::Deadline quick(base.platform, 1000);
     EXPECT_TRUE(platform::PollUntil(quick, [&] { return ++calls == 3; }));
     EXPECT_EQ(calls, 3);
 }
 
 TEST(Deadline, PauseLastsUntilTheLimitIsReached) {
-    SteppingTimeBase base;
+    SteppingPlatform base;
     const int64_t before = base.clock.Peek();
-    platform::PauseUntil(platform::Deadline(base, 0.022));
+    platform::PauseUntil(platform::Deadline(base.platform, 22));
     EXPECT_GE(base.clock.Peek() - before, 22);
     EXPECT_LE(base.clock.Peek() - before, 24);
 }

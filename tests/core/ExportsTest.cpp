@@ -203,24 +203,10 @@ TEST_F(Exports, ResultsAreWidenedAsSignedSixteenBitValues) {
 }
 
 TEST_F(Exports, BooleansAndRegistersCrossTheFrame) {
-    struct UnitBoard : RecordingBoard {
-        using RecordingBoard::RecordingBoard;
-        bool ChkIoNetReset() override { return true; }
-        int16_t GetIoNetVersion() override { return -2; }
-        uint8_t ReadRegister(int16_t reg) override {
-            lastRegister = reg;
-            return 0xA5;
-        }
-        void WriteRegister(int16_t reg, uint8_t v) override {
-            lastRegister = reg;
-            lastValue = v;
-        }
-        void SetIoNetTimeout(int32_t t) override { timeout = t; }
-        int16_t lastRegister = 0;
-        uint8_t lastValue = 0;
-        int32_t timeout = 0;
-    };
-    auto& board = Place<UnitBoard>(9, 430);
+    test::RecordingTransport& board = Place(9, 430).Recorder();
+    board.unitRestarted = true;
+    board.unitVersion = -2;
+    board.registerValue = 0xA5;
     EXPECT_EQ(ChkIoNetReset(9), 1);
     EXPECT_EQ(GetIoNetVersion(9), -2);
     EXPECT_EQ(DiagFunc3(9, 0x10000 + 0x2B1), 0xA5);
@@ -229,7 +215,7 @@ TEST_F(Exports, BooleansAndRegistersCrossTheFrame) {
     EXPECT_EQ(board.lastRegister, -1);
     EXPECT_EQ(board.lastValue, 0xA5);
     SetIoNetTimeout(9, 0x12345678);  // the whole 32 bits
-    EXPECT_EQ(board.timeout, 0x12345678);
+    EXPECT_EQ(board.unitTimeout, 0x12345678);
 }
 
 TEST_F(Exports, ResetBoardResetsStateThenHardware) {

@@ -14,8 +14,8 @@ DirectIoNetBoard::DirectIoNetBoard(int16_t typeCode, sim::UnitBus* bus, uint16_t
     socket.onSend = [this](std::span<const uint8_t> datagram) { return Send(datagram); };
     platform.socketMaker = [this](platform::SocketKind) { return socket.Open(); };
     if (bus != nullptr) unit = std::make_unique<sim::UnitProcessor>(*bus, unitVersion);
-    owner = AllocateBoard<IoNetBoard>(platform, platform, *FindBoardType(typeCode), UnitAddress, 0u);
-    board = static_cast<IoNetBoard*>(owner.get());
+    owner = MakeBoard(platform, *FindBoardType(typeCode), UnitAddress);
+    board = owner.get();
 }
 
 DirectIoNetBoard::~DirectIoNetBoard() = default;

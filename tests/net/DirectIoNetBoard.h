@@ -1,5 +1,5 @@
 // An IoNet board for tests whose datagrams never touch the network: the
-// board is the library's own, built on a test platform whose UDP socket
+// board is the library's own, composed by its factory on a test platform whose UDP socket
 // (a ScriptedSocket) hands each request straight to an in-process unit
 // processor on a bus of the test's choice, and serves the replies from its
 // queue.  Every request is recorded with the clock's time, and a test may
@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "tests/net/ScriptedSocket.h"
-#include "src/api/BoardAllocation.h"
+#include "src/api/Factory.h"
 #include "sim/ionet/UnitBus.h"
 #include "sim/ionet/UnitProcessor.h"
-#include "src/net/IoNetBoard.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/TestPlatform.h"
 
@@ -41,8 +40,8 @@ public:
     DirectIoNetBoard(const DirectIoNetBoard&) = delete;
     DirectIoNetBoard& operator=(const DirectIoNetBoard&) = delete;
 
-    IoNetBoard* operator->() { return board; }
-    IoNetBoard& Board() { return *board; }
+    pelmora::Board* operator->() { return board; }
+    pelmora::Board& Board() { return *board; }
 
     // Called with each reply the unit made, and the queue it goes to
     // (default: appended).  Tests drop, falsify or precede it here.
@@ -65,7 +64,7 @@ private:
     TestPlatform platform;
     std::unique_ptr<sim::UnitProcessor> unit;
     BoardPtr owner;
-    IoNetBoard* board = nullptr;
+    pelmora::Board* board = nullptr;
 };
 
 // Bytes from hex text ("0A 30 75").

@@ -16,18 +16,18 @@
 #include "src/net/EchoPacket.h"
 #include "src/net/NetUtilities.h"
 #include "pelmora.h"
-#include "src/platform/ProcessId.h"
+#include "src/platform/OsPlatform.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace pelmora::test {
 namespace {
 
-using icmp::Verdict;
+using net::Verdict;
 
 constexpr uint32_t Localhost = 0x7F000001;
 
 TEST(EchoRequest, TheFirstRequestOfProcess0x1234) {
-    const icmp::EchoRequest r = icmp::BuildEchoRequest(0x1234, 0);
+    const net::EchoRequest r = net::BuildEchoRequest(0x1234, 0);
     EXPECT_EQ(HexText(std::span(r).first(8)), "08 00 3F 59 34 12 00 00");
     for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(r[8 + i], 'A' + i % 16) << i;
 }
@@ -35,8 +35,8 @@ TEST(EchoRequest, TheFirstRequestOfProcess0x1234) {
 TEST(EchoRequest, ChecksumOfTheWholeRequestVerifies) {
     for (uint16_t id : {uint16_t{0}, uint16_t{0x1234}, uint16_t{0xFFFF}}) {
         for (uint16_t seq : {uint16_t{0}, uint16_t{1}, uint16_t{0xBEEF}}) {
-            const icmp::EchoRequest r = icmp::BuildEchoRequest(id, seq);
-            EXPECT_EQ(icmp::InternetChecksum(r), 0) << id << " " << seq;
+            const net::EchoRequest r = net::BuildEchoRequest(id, seq);
+            EXPECT_EQ(net::InternetChecksum(r), 0) << id << " " << seq;
             EXPECT_EQ(r[4] | r[5] << 8, id);
             EXPECT_EQ(r[6] | r[7] << 8, seq);
         }
@@ -46,9 +46,9 @@ TEST(EchoRequest, ChecksumOfTheWholeRequestVerifies) {
 TEST(EchoRequest, InternetChecksumOfKnownBytes) {
     // RFC 1071's example words 0001 f203 f4f5 f6f7 sum to ddf2; the checksum is its complement.
     const std::array<uint8_t, 8> words{0x00, 0x01, 0xF2, 0x03, 0xF4, 0xF5, 0xF6, 0xF7};
-    EXPECT_EQ(icmp::InternetChecksum(words), 0x220D);
+    EXPECT_EQ(net::InternetChecksum(words), 0x220D);
     const std::array<uint8_t, 3> odd{0x01, 0x02, 0x03};  // the odd byte is padded with zero
-    EXPECT_EQ(icmp::InternetChecksum(odd), static_cast<uint16_t>(~(0x0102 + 0x0300)));
+    EXPECT_EQ(net::InternetChecksum(odd), static_cast<uint16_t>(~(0x0102 + 0x0300)));
 }
 
 // `head` followed by `tail`, appended byte by byte: GCC 12 at -O3 warns
@@ -74,7 +74,7 @@ std::vector<uint8_t> Packet(uint32_t source, uint32_t destination, std::vector<u
 }
 
 std::vector<uint8_t> EchoOf(uint16_t id, uint8_t type) {
-    icmp::EchoRequest r = icmp::BuildEchoRequest(id, 7);
+    net::EchoRequest r = net::BuildEchoRequest(id, 7);
     r[0] = type;
     return {r.begin(), r.end()};
 }
@@ -96,7 +96,7 @@ void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
 class EchoPacketVerdict : public ::testing::TestWithParam<PacketCase> {};
 
 TEST_P(EchoPacketVerdict, Classifies) {
-    EXPECT_EQ(icmp::ClassifyPacket(GetParam().packet, Localhost, 0x1234), GetParam().verdict);
+    EXPECT_EQ(net::ClassifyPacket(GetParam().packet, Localhost, 0x1234), GetParam().verdict);
 }
 
 std::vector<uint8_t> Longer(std::vector<uint8_t> p) {
@@ -183,7 +183,7 @@ private:
     TestPlatform& platform;
 };
 
-uint16_t OurIdentifier() { return static_cast<uint16_t>(platform::CurrentProcessId() & 0xFFFF); }
+uint16_t OurIdentifier() { return static_cast<uint16_t>(platform::SystemPlatform().ProcessId() & 0xFFFF); }
 
 using EchoProbe = LoadedLibrary;
 
@@ -280,7 +280,7 @@ TEST_F(EchoProbe, NoSocketAnswers3) {
 }
 
 TEST(EchoProbeIdentity, ProcessIdentifierIsTheLow16BitsOfThePid) {
-    EXPECT_EQ(platform::CurrentProcessId(), static_cast<uint32_t>(getpid()));
+    EXPECT_EQ(platform::SystemPlatform().ProcessId(), static_cast<uint32_t>(getpid()));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "src/board/FaultFlags.h"
 #include "sim/ionet/LoopbackBinding.h"
 #include "src/net/IoNetProtocol.h"
-#include "src/net/IoNetBoard.h"
+#include "src/net/IoNetTransport.h"
 #include "src/platform/OsSocket.h"
 #include "pelmora.h"
 #include "tests/support/LoadedLibrary.h"
@@ -25,7 +25,7 @@ TEST_F(IoNetAttach, BothTypesAttachWithoutSendingAnything) {
     // The unit's port, held by a socket that listens only.
     platform::OsSocketLayer layer;
     uint32_t unit = 0;
-    platform::OsSocket listener = sim::BindFreeLoopback(IoNetUnitPort, unit);
+    platform::OsSocket listener = sim::BindFreeLoopback(net::IoNetUnitPort, unit);
     ASSERT_TRUE(listener.Valid());
     for (int32_t type : {430, 431}) {
         ASSERT_EQ(SetBoardAttr(4, type, unit), 1) << type;
@@ -59,14 +59,24 @@ TEST_F(IoNetAttach, NoSocketIsAnOpenFault) {
     EXPECT_EQ(GetBoardAdrs(5), 0u) << "a placeholder holds the slot";
 }
 
+// The transport of a network board with the state it reports into, bound
+// to `localAddress`.
+struct IoNetParts {
+    IoNetParts(TestPlatform& platform, int16_t type, uint32_t localAddress)
+        : transport(platform, state, *FindBoardType(type), Unit, localAddress) {}
+    uint32_t FaultWord() const { return state.faultFlags; }
+    BoardState state{Unit};
+    net::IoNetTransport transport;
+};
+
 // A local address that is not this host's cannot be bound (binding sends
 // nothing).  192.0.2.1 is reserved for documentation.
 TEST(IoNetConstruction, ABindFailureIsAnAttachFault) {
     TestPlatform platform;
     {
-        IoNetBoard board(platform, *FindBoardType(431), Unit, 0xC0000201);
+        IoNetParts board(platform, 431, 0xC0000201);
         EXPECT_EQ(board.FaultWord(), FaultFlags::AttachFault);
-        IoNetBoard good(platform, *FindBoardType(431), Unit, 0);
+        IoNetParts good(platform, 431, 0);
         EXPECT_EQ(good.FaultWord(), 0u);
         EXPECT_EQ(platform.LayerStarts(), 2);
         EXPECT_EQ(platform.LayerEnds(), 0);
@@ -86,7 +96,7 @@ TEST(IoNetConstruction, ASocketLayerThatIsTooOldOrTooSmallIsAnOpenFault) {
         TestPlatform platform;
         platform.layerGrant = c.grant;
         {
-            IoNetBoard board(platform, *FindBoardType(430), Unit, 0);
+            IoNetParts board(platform, 430, 0);
             EXPECT_EQ(board.FaultWord(), c.faults) << c.grant.version << " " << c.grant.maxSockets;
         }
         EXPECT_EQ(platform.LayerEnds(), c.grant.started ? 1 : 0) << "only a started layer is ended";

@@ -115,13 +115,13 @@ TEST(IoNetDatagram, SequenceStartsAtOneAndWrapsFrom65535ToZero) {
 }
 
 TEST(IoNetDatagram, SetIoNetTimeoutEncodingsAwaitNoReply) {
-    struct Case { int32_t timeout; const char* operand; int32_t stored; };
+    struct Case { int32_t timeout; const char* operand; };
     const Case cases[] = {
-        {20000, "01 20 4E 00", 20000},
-        {16777216, "01 FF FF FF", 16777215},
-        {16777215, "01 FF FF FF", 16777215},
-        {-5, "01 FB FF FF", -5},
-        {0, "01 00 00 00", 0},
+        {20000, "01 20 4E 00"},
+        {16777216, "01 FF FF FF"},
+        {16777215, "01 FF FF FF"},
+        {-5, "01 FB FF FF"},
+        {0, "01 00 00 00"},
     };
     for (const Case& c : cases) {
         ModuleBus bus(430);
@@ -131,7 +131,6 @@ TEST(IoNetDatagram, SetIoNetTimeoutEncodingsAwaitNoReply) {
         const Datagram& d = board.sent[0].bytes;
         EXPECT_EQ(AfterSequence(d), std::string("0A 30 75 ") + c.operand) << c.timeout;
         EXPECT_EQ(board.socket.receives, 0) << "a request without reads waits for nothing";
-        EXPECT_EQ(board->GetIoNetTimeout(), c.stored);
         EXPECT_EQ(board->FaultWord(), 0u);
     }
 }
@@ -147,7 +146,6 @@ TEST(IoNetDatagram, UnitRequests) {
     EXPECT_EQ(board->ReadStatus(), 0xC0);
     EXPECT_EQ(AfterSequence(board.LastSent()), "0A 30 75 02 B1 02 02 B5 02");
     EXPECT_EQ(board->GetStatusFlags(), 0xC0);
-    EXPECT_FALSE(board->StatusBit5());
 
     EXPECT_EQ(board->ReadRegister(0x300), 0x5A);
     EXPECT_EQ(AfterSequence(board.LastSent()), "0A 30 75 02 00 03");
@@ -163,15 +161,6 @@ TEST(IoNetDatagram, UnitRequests) {
     EXPECT_EQ(board->FaultWord(), 0u);
 }
 
-TEST(IoNetDatagram, StatusBit5IsBit5OfTheModulesOr) {
-    FixedBus bus;
-    bus.values = {{0x2B1, 0xA0}};
-    DirectIoNetBoard board(430, &bus);
-    EXPECT_TRUE(board->StatusBit5());
-    bus.values[0x2B1] = 0x80;
-    EXPECT_FALSE(board->StatusBit5());
-}
-
 TEST(IoNetDatagram, ChkIoNetResetAfterAUnitRestart) {
     ModuleBus bus(430);
     DirectIoNetBoard board(430, &bus);
@@ -182,12 +171,10 @@ TEST(IoNetDatagram, ChkIoNetResetAfterAUnitRestart) {
     EXPECT_FALSE(board->ChkIoNetReset()) << "no restart yet";
     EXPECT_EQ(AfterSequence(board.LastSent()), "0A 30 75 09");
     EXPECT_EQ(board->Channel(3).sensorType, 7);
-    EXPECT_EQ(board->GetIoNetTimeout(), 500);
 
     board.Unit()->Restart();
     EXPECT_TRUE(board->ChkIoNetReset());
     EXPECT_EQ(board->Channel(3).sensorType, 2);
-    EXPECT_EQ(board->GetIoNetTimeout(), 10000);
     EXPECT_FALSE(board->ChkIoNetReset()) << "the restart is reported once";
 }
 

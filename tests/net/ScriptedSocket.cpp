@@ -9,18 +9,24 @@ namespace {
 class PlayingSocket final : public platform::DatagramSocket {
 public:
     explicit PlayingSocket(ScriptedSocket& s) : script(s) {}
-    platform::BindResult Bind(platform::Ipv4Endpoint) override { return platform::BindResult::Bound; }
+    platform::IoStatus Bind(platform::Ipv4Endpoint) override { return platform::IoStatus::Done; }
     platform::Ipv4Endpoint LocalEndpoint() const override { return script.local; }
-    bool SetSendTimeoutMs(uint32_t ms) override { return !script.acceptTimeout || script.acceptTimeout(ms); }
-    bool SetReceiveTimeoutMs(uint32_t ms) override { return !script.acceptTimeout || script.acceptTimeout(ms); }
-    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint, const platform::Deadline&) override {
-        return script.Send(bytes);
+    platform::IoStatus SetSendTimeoutMs(uint32_t ms) override { return Accepted(ms); }
+    platform::IoStatus SetReceiveTimeoutMs(uint32_t ms) override { return Accepted(ms); }
+    platform::IoResult SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint,
+                                  const platform::Deadline&) override {
+        const int32_t n = script.Send(bytes);
+        if (n < 0) return platform::IoResult::Of(platform::IoStatus::Failed);
+        return platform::IoResult::Of(platform::IoStatus::Done, static_cast<std::size_t>(n));
     }
-    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
+    platform::IoResult ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
         return script.Receive(buffer, deadline);
     }
 
 private:
+    platform::IoStatus Accepted(uint32_t ms) const {
+        return !script.acceptTimeout || script.acceptTimeout(ms) ? platform::IoStatus::Done : platform::IoStatus::Failed;
+    }
     ScriptedSocket& script;
 };
 
@@ -32,11 +38,11 @@ int32_t ScriptedSocket::Send(std::span<const uint8_t> bytes) {
     return onSend ? onSend(bytes) : static_cast<int32_t>(bytes.size());
 }
 
-platform::Received ScriptedSocket::Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
+platform::IoResult ScriptedSocket::Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline) {
     ++receives;
-    platform::Received r;
+    platform::IoResult r;
     // The last millisecond that the deadline still takes.
-    const int64_t lastMs = static_cast<int64_t>((deadline.Start() + deadline.Limit()) * 1000.0 + 0.5);
+    const int64_t lastMs = deadline.StartMs() + deadline.LimitMs();
     if (incoming.empty() || incoming.front().atMs > lastMs) {
         // The wait runs out: the clock moves past the deadline (if it is
         // not past it already).
@@ -49,11 +55,11 @@ platform::Received ScriptedSocket::Receive(std::span<uint8_t> buffer, const plat
     // A datagram larger than the buffer fails the receive, as the
     // operating system's sockets report it.
     if (a.bytes.size() > buffer.size()) {
-        r.outcome = platform::Received::Outcome::Failed;
+        r.status = platform::IoStatus::Failed;
         return r;
     }
     std::copy(a.bytes.begin(), a.bytes.end(), buffer.begin());
-    r.outcome = platform::Received::Outcome::Datagram;
+    r.status = platform::IoStatus::Done;
     r.length = a.bytes.size();
     r.from = {a.from, senderPort};
     return r;

@@ -52,7 +52,7 @@ public:
     std::function<bool(uint32_t ms)> acceptTimeout;
 
     int32_t Send(std::span<const uint8_t> bytes);
-    platform::Received Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline);
+    platform::IoResult Receive(std::span<uint8_t> buffer, const platform::Deadline& deadline);
 };
 
 }  // namespace pelmora::test

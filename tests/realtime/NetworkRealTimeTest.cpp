@@ -70,7 +70,7 @@ TEST_F(NetworkRealTime, AUnitThatIsSwitchedOffStillAttaches) {
     // A loopback address whose unit port is held by a socket nobody reads.
     uint32_t address = 0;
     platform::OsSocketLayer layer;
-    platform::OsSocket deaf = sim::BindFreeLoopback(IoNetUnitPort, address);
+    platform::OsSocket deaf = sim::BindFreeLoopback(net::IoNetUnitPort, address);
     ASSERT_TRUE(deaf.Valid());
     ASSERT_EQ(SetBoardAttr(Slot, 430, address), 1);
     EXPECT_EQ(GetFaultFlags(Slot), 0u);
@@ -113,7 +113,7 @@ TEST_F(NetworkRealTime, ATrickleOfJunkDoesNotHoldACall) {
     platform::OsSocketLayer layer;
     uint32_t unitAddress = 0;
     uint32_t otherAddress = 0;
-    platform::OsSocket silent = sim::BindFreeLoopback(IoNetUnitPort, unitAddress);
+    platform::OsSocket silent = sim::BindFreeLoopback(net::IoNetUnitPort, unitAddress);
     platform::OsSocket junk = sim::BindFreeLoopback(0, otherAddress);
     ASSERT_TRUE(silent.Valid() && junk.Valid());
     std::atomic<bool> stop{false};

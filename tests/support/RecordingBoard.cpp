@@ -13,24 +13,20 @@ std::string Token(char letter, int16_t number) {
     token += std::to_string(number);
     return token;
 }
+
+// A row of the test's own: the standard boards' command set, any tables.
+BoardTypeInfo Row(int16_t type, int16_t channelTotal, const OpcodeTable& opcodes, const SensorCodeTable& codes,
+                  int8_t modules) {
+    return {type, BoardKind::Port, channelTotal, modules, &opcodes, &codes, &GageCommands, ProductIdentity::Queried};
+}
 }  // namespace
 
-RecordingBoard::RecordingBoard(int16_t type, int16_t channelTotal, const OpcodeTable& opcodeTable,
-                               const SensorCodeTable& codes, int8_t modules)
-    : StdBoard(type, 0, channelTotal, codes, opcodeTable, modules) {}
-
-RecordingBoard RecordingBoard::OfType(int16_t typeCode) {
-    const BoardTypeInfo* info = FindBoardType(typeCode);
-    if (info == nullptr) throw std::invalid_argument("unlisted type code");
-    return RecordingBoard(typeCode, info->channelCount, *info->opcodes, *info->sensorCodes, info->moduleCount);
-}
-
-void RecordingBoard::QueueReply(std::initializer_list<uint8_t> bytes) { replies.insert(replies.end(), bytes); }
-void RecordingBoard::QueueReply(const std::vector<uint8_t>& bytes) {
+void RecordingTransport::QueueReply(std::initializer_list<uint8_t> bytes) { replies.insert(replies.end(), bytes); }
+void RecordingTransport::QueueReply(const std::vector<uint8_t>& bytes) {
     replies.insert(replies.end(), bytes.begin(), bytes.end());
 }
 
-std::string RecordingBoard::Log() const {
+std::string RecordingTransport::Log() const {
     std::string out;
     for (const std::string& token : log) {
         if (!out.empty()) out += ' ';
@@ -39,27 +35,27 @@ std::string RecordingBoard::Log() const {
     return out;
 }
 
-std::vector<uint8_t> RecordingBoard::Sent() const { return sent; }
+std::vector<uint8_t> RecordingTransport::Sent() const { return sent; }
 
-int RecordingBoard::Transactions() const {
+int RecordingTransport::Transactions() const {
     int n = 0;
     for (const std::string& token : log) n += token == "begin";
     return n;
 }
 
-void RecordingBoard::BeginCommand() {
-    Board::BeginCommand();
-    log.emplace_back("begin");
+void RecordingTransport::Select(Route what, int16_t& number) {
+    const char letter = what == Route::Module ? 'm' : what == Route::Channel ? 'c' : 'g';
+    log.push_back(Token(letter, number));
 }
 
-void RecordingBoard::SendCommand() {
-    log.emplace_back("send");
-    RewindReply();
+void RecordingTransport::Put(uint8_t value) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", value);
+    log.emplace_back(hex);
+    sent.push_back(value);
 }
 
-void RecordingBoard::ResetHardware() { log.emplace_back("reset"); }
-
-void RecordingBoard::ReceiveReply(int16_t count) {
+void RecordingTransport::Receive(int16_t count) {
     log.push_back(Token('r', count));
     for (int16_t i = 0; i < count; ++i) {
         uint8_t b = 0;
@@ -67,19 +63,36 @@ void RecordingBoard::ReceiveReply(int16_t count) {
             b = replies.front();
             replies.pop_front();
         }
-        StoreReplyByte(b);
+        state.StoreReplyByte(b);
     }
 }
 
-void RecordingBoard::SelectModule(int16_t module) { log.push_back(Token('m', module)); }
-void RecordingBoard::SelectChannel(int16_t& channel) { log.push_back(Token('c', channel)); }
-void RecordingBoard::SelectGroup(int16_t& group) { log.push_back(Token('g', group)); }
+void RecordingTransport::Send() {
+    log.emplace_back("send");
+    state.RewindReply();
+}
 
-void RecordingBoard::PutByte(uint8_t value) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", value);
-    log.emplace_back(hex);
-    sent.push_back(value);
+uint8_t RecordingTransport::ReadRegister(int16_t reg) {
+    lastRegister = reg;
+    return registerValue;
+}
+
+void RecordingTransport::WriteRegister(int16_t reg, uint8_t value) {
+    lastRegister = reg;
+    lastValue = value;
+}
+
+RecordingBoard::RecordingBoard(const BoardTypeInfo& row)
+    : Board(row, 0, RecordingClock::platform, recorder), recorder(state) {}
+
+RecordingBoard::RecordingBoard(int16_t typeCode, int16_t channelTotal, const OpcodeTable& opcodeTable,
+                               const SensorCodeTable& codes, int8_t modules)
+    : RecordingBoard(Row(typeCode, channelTotal, opcodeTable, codes, modules)) {}
+
+RecordingBoard RecordingBoard::OfType(int16_t typeCode) {
+    const BoardTypeInfo* info = FindBoardType(typeCode);
+    if (info == nullptr) throw std::invalid_argument("unlisted type code");
+    return RecordingBoard(typeCode, info->channelCount, *info->opcodes, *info->sensorCodes, info->moduleCount);
 }
 
 }  // namespace pelmora::test

@@ -1,5 +1,6 @@
 // The 34 exports as an application's loader sees them: name, ordinal and a
-// function-pointer type that spells out the standard calling convention.
+// function-pointer type that spells out the standard calling convention
+// and the promise to throw nothing.
 //
 // Each pointer type is checked against the declaration in pelmora.h, so a
 // call through it passes exactly the argument types applications pass, and
@@ -51,7 +52,7 @@
 namespace pelmora::wintest {
 
 #define PELMORA_DECLARE_EXPORT_TYPE(name, result, params)                                 \
-    using name##Fn = result(__stdcall*) params;                                           \
+    using name##Fn = result(__stdcall*) params noexcept;                                  \
     static_assert(std::is_same_v<name##Fn, decltype(&::name)>,                            \
                   #name ": pelmora.h declares another signature or calling convention");
 PELMORA_WINDOWS_EXPORTS(PELMORA_DECLARE_EXPORT_TYPE)

@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 void PrintAddress(uint32_t address) {
     char text[16] = {};
-    pelmora::InetNtoA(text, address);
+    pelmora::net::InetNtoA(text, address);
     std::printf("%s\n", text);
     std::fflush(stdout);
 }
@@ -64,7 +64,7 @@ int ServeBench(Clock::time_point deadline) {
 int StaySilent(Clock::time_point deadline) {
     pelmora::platform::OsSocketLayer layer;
     uint32_t address = 0;
-    pelmora::platform::OsSocket socket = pelmora::sim::BindFreeLoopback(pelmora::IoNetUnitPort, address);
+    pelmora::platform::OsSocket socket = pelmora::sim::BindFreeLoopback(pelmora::net::IoNetUnitPort, address);
     if (!layer.Started() || !socket.Valid()) {
         std::fprintf(stderr, "ionet_bench_unit: no loopback address could be bound\n");
         return 1;

@@ -6,8 +6,8 @@
 
 #include "src/platform/Platform.h"
 
-namespace pelmora::platform {
+namespace pelmora {
 
-Platform& EntryPlatform();
+platform::Platform& EntryPlatform();
 
-}  // namespace pelmora::platform
+}  // namespace pelmora

@@ -1,8 +1,11 @@
-// POSIX half of the OS clock: CLOCK_MONOTONIC and nanosleep.
+// POSIX half of the process's system view: CLOCK_MONOTONIC, nanosleep and
+// getpid.
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 
-#include "src/platform/OsClock.h"
+#include "src/platform/OsProcess.h"
 
 namespace pelmora::platform {
 
@@ -17,5 +20,7 @@ void SleepMilliseconds(uint32_t ms) {
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
 }
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace pelmora::platform

@@ -1,4 +1,4 @@
-// Boards of types 320 to 323: PCI cards behind a PLX 9050 bridge.
+// PCI cards of types 320 to 323, behind a PLX 9050 bridge.
 //
 // A card of this family carries subsystem vendor 0x5A17 and, as subsystem
 // id, its board type code.  It is found by bus and slot (address =
@@ -16,34 +16,31 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "src/board/BoardTypes.h"
-#include "src/board/PlatformBoard.h"
-#include "src/board/StdBoard.h"
+#include "src/board/BoardState.h"
+#include "src/board/Transport.h"
 #include "src/bus/BusAttachment.h"
 #include "src/platform/Platform.h"
 
 namespace pelmora::bus {
 
-class PciBoard final : public PlatformBoard<StdBoard> {
+class PciTransport final : public Transport {
 public:
     static constexpr std::size_t CommandAreaSize = 16;
 
-    // Opens the driver and looks for the card (discovery): OpenFault when
-    // the driver is missing, AttachFault when no candidate matched and
-    // registered.  Nothing moves to the board.
-    PciBoard(platform::Platform& host, const BoardTypeInfo& type, uint32_t busAndSlot);
+    // Opens the driver and looks for a card of `typeCode` (discovery):
+    // OpenFault when the driver is missing, AttachFault when no candidate
+    // matched and registered.  The board's address becomes the place found.
+    // Nothing moves to the board.
+    PciTransport(platform::Platform& host, BoardState& state, int16_t typeCode, uint32_t busAndSlot);
 
-    bool StatusBit5() override;
-    void SendCommand() override;
-    void ResetHardware() override;
-    uint8_t ReadStatus() override;
-    void ReceiveReply(int16_t count) override;
-    void PutByte(uint8_t value) override { AppendCommandByte(value); }
-
-    // The driver's transfers on this board's own handle.
-    uint8_t InByte(uint32_t port);
-    void OutByte(uint32_t port, uint8_t value);
-    void OutDword(uint32_t port, uint32_t value);
+    void Put(uint8_t value) override { state.AppendCommandByte(value); }
+    void Receive(int16_t count) override;
+    void Send() override;
+    uint8_t ReadStatus() override { return StatusRegister(); }
+    void Reset() override;
+    // A card has no register access: reads give 0, writes go nowhere.
+    uint8_t ReadRegister(int16_t) override { return 0; }
+    void WriteRegister(int16_t, uint8_t) override {}
 
 private:
     // Discovery (PciDiscovery.cpp).
@@ -56,8 +53,11 @@ private:
     template <class Condition>
     bool WaitForStatus(Condition met);
     void Transmit();
-    void Receive(int16_t count);
+    void ReceiveBytes(int16_t count);
 
+    platform::Platform& clock;
+    BoardState& state;
+    int16_t boardType;
     uint32_t statusBase = 0;
     uint32_t bridgeBase = 0;
     uint32_t mailboxBase = 0;

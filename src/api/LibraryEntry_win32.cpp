@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include "src/api/Library.h"
-#include "src/platform/EntryPlatform.h"
+#include "src/api/EntryPlatform.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH: pelmora::LibraryLoad(pelmora::platform::EntryPlatform()); break;
+        case DLL_PROCESS_ATTACH: pelmora::LibraryLoad(pelmora::EntryPlatform()); break;
         case DLL_PROCESS_DETACH: pelmora::LibraryUnload(); break;
         default: break;  // DLL_THREAD_ATTACH, DLL_THREAD_DETACH
     }
