@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "src/platform/TraceOutput.h"
+#include "src/platform/LineFile.h"
 
 namespace pelmora::trace {
 
@@ -14,7 +14,7 @@ std::atomic<bool> enabled{false};
 namespace {
 
 // Changed only at load and unload, when no export runs.
-platform::Platform* clockSource = nullptr;
+platform::Platform* host = nullptr;
 std::unique_ptr<platform::LineFile> file;
 
 }  // namespace
@@ -22,7 +22,7 @@ std::unique_ptr<platform::LineFile> file;
 void Start(platform::Platform& platform, const std::string& setting) {
     detail::enabled.store(false);
     file.reset();
-    clockSource = &platform;
+    host = &platform;
     if (setting.empty()) return;
     file = std::make_unique<platform::LineFile>(setting);
     detail::enabled.store(true);
@@ -34,8 +34,8 @@ void Line(std::string_view what, std::string_view text) noexcept {
     if (!On() || file == nullptr) return;
     try {
         char head[64];
-        const int n = std::snprintf(head, sizeof head, "%lld %llu ", static_cast<long long>(clockSource->NowMs()),
-                                    static_cast<unsigned long long>(platform::CurrentThreadId()));
+        const int n = std::snprintf(head, sizeof head, "%lld %llu ", static_cast<long long>(host->NowMs()),
+                                    static_cast<unsigned long long>(host->ThreadId()));
         std::string line(head, n > 0 ? static_cast<std::size_t>(n) : 0);
         line.append(what).append(" ").append(text).append("\n");
         file->Write(line);

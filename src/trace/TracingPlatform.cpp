@@ -20,36 +20,44 @@ std::string EndpointText(platform::Ipv4Endpoint e) {
     return text;
 }
 
+const char* StatusText(platform::IoStatus status) {
+    switch (status) {
+    case platform::IoStatus::Done: return "done";
+    case platform::IoStatus::TimedOut: return "timed out";
+    case platform::IoStatus::Failed: return "failed";
+    }
+    return "?";
+}
+
 class TracingSocket final : public platform::DatagramSocket {
 public:
     explicit TracingSocket(std::unique_ptr<platform::DatagramSocket> s) : inner(std::move(s)) {}
 
-    platform::BindResult Bind(platform::Ipv4Endpoint local) override {
-        const auto result = inner->Bind(local);
-        Line("bind", EndpointText(local) + (result == platform::BindResult::Bound ? "" : " refused"));
-        return result;
+    platform::IoStatus Bind(platform::Ipv4Endpoint local) override {
+        const auto status = inner->Bind(local);
+        Line("bind", EndpointText(local) + " " + StatusText(status));
+        return status;
     }
     platform::Ipv4Endpoint LocalEndpoint() const override { return inner->LocalEndpoint(); }
-    bool SetSendTimeoutMs(uint32_t ms) override { return inner->SetSendTimeoutMs(ms); }
-    bool SetReceiveTimeoutMs(uint32_t ms) override { return inner->SetReceiveTimeoutMs(ms); }
+    platform::IoStatus SetSendTimeoutMs(uint32_t ms) override { return inner->SetSendTimeoutMs(ms); }
+    platform::IoStatus SetReceiveTimeoutMs(uint32_t ms) override { return inner->SetReceiveTimeoutMs(ms); }
 
-    int32_t SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
-                       const platform::Deadline& deadline) override {
-        const int32_t sent = inner->SendWithin(bytes, to, deadline);
+    platform::IoResult SendWithin(std::span<const uint8_t> bytes, platform::Ipv4Endpoint to,
+                                  const platform::Deadline& deadline) override {
+        const platform::IoResult sent = inner->SendWithin(bytes, to, deadline);
         std::string text = "to " + EndpointText(to) + ": " + HexBytes(bytes);
-        if (sent != static_cast<int32_t>(bytes.size())) text += " (sent " + std::to_string(sent) + ")";
+        if (sent.status != platform::IoStatus::Done || sent.length != bytes.size())
+            text += std::string(" (") + StatusText(sent.status) + ", " + std::to_string(sent.length) + " bytes taken)";
         Line("send", text);
         return sent;
     }
-    platform::Received ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
-        const platform::Received got = inner->ReceiveWithin(buffer, deadline);
-        switch (got.outcome) {
-        case platform::Received::Outcome::Datagram:
+    platform::IoResult ReceiveWithin(std::span<uint8_t> buffer, const platform::Deadline& deadline) override {
+        const platform::IoResult got = inner->ReceiveWithin(buffer, deadline);
+        if (got.status == platform::IoStatus::Done)
             Line("receive", "from " + EndpointText(got.from) + ": " + HexBytes(buffer.first(got.length)));
-            break;
-        case platform::Received::Outcome::TimedOut: Line("receive", "nothing in time"); break;
-        case platform::Received::Outcome::Failed: Line("receive", "failed"); break;
-        }
+        else
+            Line("receive", std::string(StatusText(got.status)) + " after " + std::to_string(deadline.ElapsedMs()) +
+                                " of " + std::to_string(deadline.LimitMs()) + " ms");
         return got;
     }
 

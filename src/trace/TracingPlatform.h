@@ -16,6 +16,9 @@ public:
 
     int64_t NowMs() override { return inner.NowMs(); }
     void SleepMs(uint32_t ms) override;
+    uint32_t ProcessId() override { return inner.ProcessId(); }
+    uint64_t ThreadId() override { return inner.ThreadId(); }
+    std::string TraceSetting() override { return inner.TraceSetting(); }
     platform::DriverDevice& Driver() override;
     platform::SocketLayerGrant StartSocketLayer() override { return inner.StartSocketLayer(); }
     void EndSocketLayer() override { inner.EndSocketLayer(); }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "src/bus/DriverRequestText.h"
-#include "src/platform/TraceOutput.h"
+#include "src/platform/LineFile.h"
 #include "src/trace/Trace.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// What the trace needs of the operating system: a file that takes whole
-// lines from many threads at once, and the calling thread's id.
+// A file that takes whole lines from many threads at once, for the trace
+// and the simulated bench's log.
 //
 // A LineFile opens its file when its first line comes, in append mode, and
 // hands each line to the system in one write: lines of different threads
@@ -37,13 +37,5 @@ private:
     intptr_t descriptor = -1;  // a file descriptor, or a Windows HANDLE
     bool owned = false;        // closed at destruction (not standard error)
 };
-
-// The calling thread's id as the system numbers its threads.
-uint64_t CurrentThreadId() noexcept;
-
-// The value of an environment variable, read the way a library loaded into a
-// privileged program must: on Linux with secure_getenv, so that a set-uid
-// program or one given capabilities ignores it.  Empty when unset.
-std::string SecureEnvironmentVariable(const char* name);
 
 }  // namespace pelmora::platform

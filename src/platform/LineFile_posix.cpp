@@ -1,13 +1,11 @@
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include "src/platform/TraceOutput.h"
+#include "src/platform/LineFile.h"
 
 namespace pelmora::platform {
 
@@ -49,23 +47,6 @@ void LineFile::Write(std::string_view line) noexcept {
     // piece.  A short write (a full disk) is not retried, so that no line
     // is ever split around another's.
     [[maybe_unused]] const ssize_t n = ::write(static_cast<int>(descriptor), line.data(), line.size());
-}
-
-uint64_t CurrentThreadId() noexcept {
-#ifdef SYS_gettid
-    return static_cast<uint64_t>(::syscall(SYS_gettid));
-#else
-    return static_cast<uint64_t>(::getpid());
-#endif
-}
-
-std::string SecureEnvironmentVariable(const char* name) {
-#if defined(__GLIBC__)
-    const char* value = ::secure_getenv(name);
-#else
-    const char* value = (::getuid() == ::geteuid() && ::getgid() == ::getegid()) ? std::getenv(name) : nullptr;
-#endif
-    return value != nullptr ? std::string(value) : std::string();
 }
 
 }  // namespace pelmora::platform

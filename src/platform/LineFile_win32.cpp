@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/platform/TraceOutput.h"
+#include "src/platform/LineFile.h"
 
 namespace pelmora::platform {
 
@@ -49,14 +49,6 @@ void LineFile::Write(std::string_view line) noexcept {
     if (state.load() != Open) return;
     DWORD written = 0;
     WriteFile(reinterpret_cast<HANDLE>(descriptor), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
-
-uint64_t CurrentThreadId() noexcept { return GetCurrentThreadId(); }
-
-std::string SecureEnvironmentVariable(const char* name) {
-    char value[1024];
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
 }
 
 }  // namespace pelmora::platform
