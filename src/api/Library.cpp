@@ -1,7 +1,5 @@
 #include "src/api/Library.h"
 
-#include <memory>
-
 #include "src/api/BoardTable.h"
 #include "src/trace/Trace.h"
 #include "src/trace/TracingPlatform.h"
@@ -11,8 +9,9 @@ namespace pelmora {
 namespace {
 // With the trace on, the boards are built on a platform that writes each
 // driver request and datagram on its way to the one the library was loaded
-// with.  Made and dropped only at load and unload.
-std::unique_ptr<trace::TracingPlatform> tracing;
+// with.  Made and dropped only at load and unload; a plain pointer, since a
+// shared library's unload runs after its static objects are destroyed.
+trace::TracingPlatform* tracing = nullptr;
 }  // namespace
 
 void LibraryLoad(platform::Platform& platform) {
@@ -21,7 +20,7 @@ void LibraryLoad(platform::Platform& platform) {
         TheBoardTable().Load(platform);
         return;
     }
-    tracing = std::make_unique<trace::TracingPlatform>(platform);
+    tracing = new trace::TracingPlatform(platform);
     trace::Line("load", "the library is loaded; trace to " + platform.TraceSetting());
     TheBoardTable().Load(*tracing);
 }
@@ -30,7 +29,8 @@ void LibraryUnload() {
     TheBoardTable().Unload();
     if (trace::On()) trace::Line("unload", "the library is unloaded");
     trace::Stop();
-    tracing.reset();
+    delete tracing;
+    tracing = nullptr;
 }
 
 }  // namespace pelmora

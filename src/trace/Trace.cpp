@@ -1,7 +1,6 @@
 #include "src/trace/Trace.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "src/platform/LineFile.h"
 
@@ -13,22 +12,26 @@ std::atomic<bool> enabled{false};
 
 namespace {
 
-// Changed only at load and unload, when no export runs.
+// Changed only at load and unload, when no export runs.  Plain pointers: a
+// shared library's unload runs after its static objects are destroyed.
 platform::Platform* host = nullptr;
-std::unique_ptr<platform::LineFile> file;
+platform::LineFile* file = nullptr;
 
 }  // namespace
 
 void Start(platform::Platform& platform, const std::string& setting) {
-    detail::enabled.store(false);
-    file.reset();
+    Stop();
     host = &platform;
     if (setting.empty()) return;
-    file = std::make_unique<platform::LineFile>(setting);
+    file = new platform::LineFile(setting);
     detail::enabled.store(true);
 }
 
-void Stop() noexcept { detail::enabled.store(false); }
+void Stop() noexcept {
+    detail::enabled.store(false);
+    delete file;
+    file = nullptr;
+}
 
 void Line(std::string_view what, std::string_view text) noexcept {
     if (!On() || file == nullptr) return;
