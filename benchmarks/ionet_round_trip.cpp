@@ -78,12 +78,11 @@ private:
         std::array<uint8_t, ReplyBytes> out{};
         while (!stop) {
             if (!socket.WaitReadable(ServePollUs)) continue;
-            platform::Ipv4Endpoint from;
-            const int32_t n = socket.ReceiveFrom(in, &from);
-            if (n < 2) continue;
+            const platform::IoResult r = socket.ReceiveFrom(in);
+            if (r.status != platform::IoStatus::Done || r.length < 2) continue;
             out[0] = in[0];
             out[1] = in[1];
-            socket.SendTo(out, from);
+            socket.SendTo(out, r.from);
         }
     }
 

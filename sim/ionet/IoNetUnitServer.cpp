@@ -49,10 +49,9 @@ void IoNetUnitServer::Serve() {
     std::array<uint8_t, 65536> datagram{};
     while (!stop) {
         if (!socket.WaitReadable(PollUs)) continue;
-        platform::Ipv4Endpoint from;
-        const int32_t n = socket.ReceiveFrom(datagram, &from);
-        if (n < 0) continue;
-        Handle(std::span<const uint8_t>(datagram).first(static_cast<std::size_t>(n)), from);
+        const platform::IoResult r = socket.ReceiveFrom(datagram);
+        if (r.status != platform::IoStatus::Done) continue;
+        Handle(std::span<const uint8_t>(datagram).first(r.length), r.from);
     }
 }
 

@@ -33,12 +33,12 @@ platform::IoResult LoopbackUnit::Exchange(platform::OsSocket& board, std::span<c
     const platform::IoResult sent = board.SendWithin(request, endpoint, deadline);
     if (sent.status != platform::IoStatus::Done) return sent;
     std::array<uint8_t, 1500> datagram{};
-    platform::Ipv4Endpoint from;
     if (!socket.WaitReadable(RequestArrivalUs)) return sent;
-    const int32_t n = socket.ReceiveFrom(datagram, &from);
-    if (n < 0) return sent;
+    const platform::IoResult arrival = socket.ReceiveFrom(datagram);
+    if (arrival.status != platform::IoStatus::Done) return sent;
+    const platform::Ipv4Endpoint from = arrival.from;
     ReplyFate fate;
-    auto reply = unit.Answer(std::span<const uint8_t>(datagram).first(static_cast<std::size_t>(n)), fate);
+    auto reply = unit.Answer(std::span<const uint8_t>(datagram).first(arrival.length), fate);
     if (!reply || fate.dropped) return sent;
     if (fate.delayMs == 0) {
         socket.SendTo(*reply, from);

@@ -19,7 +19,7 @@ struct LinearisationTable {
     double indexOffset;  // added after scaling
     std::array<double, LinearisationPoints> points;  // point k at index 64 k
 
-    double Convert(int16_t raw) const {
+    double Convert(int16_t raw) const noexcept {
         constexpr int LastIndex = (LinearisationPoints - 1) * 64 - 1;  // 32703
         const double x = raw * indexScale + indexOffset;
         // |x| stays far inside the int range for any 16-bit count, so the

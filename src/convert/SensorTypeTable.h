@@ -54,12 +54,12 @@ inline const SensorTypeRow& SensorTypeOf(int16_t sensorType) {
 }
 
 // The curve types and the numbers that are no sensor type (0.0).
-double ConvertOffTheScales(int16_t sensorType, int16_t raw);
+double ConvertOffTheScales(int16_t sensorType, int16_t raw) noexcept;
 
 // Raw count to engineering units.  A type outside 0..43 gives 0.0.  Inline,
 // with one unsigned comparison in front of the plain scales: they are the
 // common case, and cost a load and a multiply.
-inline double ConvertToUnits(int16_t sensorType, int16_t raw) {
+inline double ConvertToUnits(int16_t sensorType, int16_t raw) noexcept {
     const auto type = static_cast<uint16_t>(sensorType);
     if (type >= FirstCurveType) [[unlikely]] return ConvertOffTheScales(sensorType, raw);
     return raw * detail::UnitsPerCount[type];

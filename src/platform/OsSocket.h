@@ -57,12 +57,11 @@ public:
     // error.  Any descriptor number is fine (no select limit).
     bool WaitWritable(uint32_t limitUs);
     bool WaitReadable(uint32_t limitUs);
-    // Sends one datagram; the bytes accepted, or -1 on failure.
-    int32_t SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to);
-    // Receives one datagram (blocking); its length, or -1 when the receive
-    // failed or the datagram did not fit into `buffer`.  `from` gets the
-    // sender when given.
-    int32_t ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from = nullptr);
+    // Sends one datagram (blocking): Done with the bytes accepted, or Failed.
+    IoResult SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to);
+    // Receives one datagram (blocking): Done with its length and sender, or
+    // Failed when the receive failed or the datagram did not fit `buffer`.
+    IoResult ReceiveFrom(std::span<uint8_t> buffer);
 
 private:
     static constexpr std::uintptr_t InvalidHandle = ~std::uintptr_t{0};

@@ -140,27 +140,28 @@ bool OsSocket::UseReceiveTimeoutUs(uint32_t us) {
 bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), POLLOUT, limitUs); }
 bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Fd(handle), POLLIN, limitUs); }
 
-int32_t OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
-    if (!Valid()) return -1;
+IoResult OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
+    if (!Valid()) return IoResult::Of(IoStatus::Failed);
     const sockaddr_in sa = ToSockaddr(to);
     ssize_t n;
     do {
         n = sendto(Fd(handle), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     } while (n < 0 && errno == EINTR);
-    return n < 0 ? -1 : static_cast<int32_t>(n);
+    return n < 0 ? IoResult::Of(IoStatus::Failed) : IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
 }
 
-int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
-    if (!Valid()) return -1;
+IoResult OsSocket::ReceiveFrom(std::span<uint8_t> buffer) {
+    if (!Valid()) return IoResult::Of(IoStatus::Failed);
     sockaddr_in sa{};
     int error = 0;
     ssize_t n;
     do {
         n = ReceiveOne(Fd(handle), buffer, 0, sa, error);
     } while (n < 0 && error == EINTR);
-    if (n < 0) return -1;
-    if (from != nullptr) *from = FromSockaddr(sa);
-    return static_cast<int32_t>(n);
+    if (n < 0) return IoResult::Of(IoStatus::Failed);
+    IoResult r = IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
+    r.from = FromSockaddr(sa);
+    return r;
 }
 
 IoResult OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {

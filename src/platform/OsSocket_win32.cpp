@@ -78,24 +78,26 @@ IoStatus OsSocket::SetReceiveTimeoutMs(uint32_t ms) {
 bool OsSocket::WaitWritable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), true, limitUs); }
 bool OsSocket::WaitReadable(uint32_t limitUs) { return Valid() && Wait(Raw(handle), false, limitUs); }
 
-int32_t OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
-    if (!Valid()) return -1;
+IoResult OsSocket::SendTo(std::span<const uint8_t> bytes, Ipv4Endpoint to) {
+    if (!Valid()) return IoResult::Of(IoStatus::Failed);
     const sockaddr_in sa = ToSockaddr(to);
     const int n = sendto(Raw(handle), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
                          reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    return n == SOCKET_ERROR ? -1 : n;
+    if (n == SOCKET_ERROR) return IoResult::Of(IoStatus::Failed);
+    return IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
 }
 
-int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
-    if (!Valid()) return -1;
+IoResult OsSocket::ReceiveFrom(std::span<uint8_t> buffer) {
+    if (!Valid()) return IoResult::Of(IoStatus::Failed);
     sockaddr_in sa{};
     int length = sizeof sa;
     // A datagram longer than the buffer fails with WSAEMSGSIZE: SOCKET_ERROR.
     const int n = recvfrom(Raw(handle), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
                            reinterpret_cast<sockaddr*>(&sa), &length);
-    if (n == SOCKET_ERROR) return -1;
-    if (from != nullptr) *from = FromSockaddr(sa);
-    return n;
+    if (n == SOCKET_ERROR) return IoResult::Of(IoStatus::Failed);
+    IoResult r = IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
+    r.from = FromSockaddr(sa);
+    return r;
 }
 
 // A readiness wait and then the call: robust on every Windows Sockets
@@ -103,22 +105,12 @@ int32_t OsSocket::ReceiveFrom(std::span<uint8_t> buffer, Ipv4Endpoint* from) {
 IoResult OsSocket::SendWithin(std::span<const uint8_t> bytes, Ipv4Endpoint to, const Deadline& deadline) {
     if (!Valid()) return IoResult::Of(IoStatus::Failed);
     if (!WaitWritable(deadline.RemainingUs())) return IoResult::Of(IoStatus::TimedOut);
-    const int32_t n = SendTo(bytes, to);
-    if (n < 0) return IoResult::Of(IoStatus::Failed);
-    return IoResult::Of(IoStatus::Done, static_cast<std::size_t>(n));
+    return SendTo(bytes, to);
 }
 
 IoResult OsSocket::ReceiveWithin(std::span<uint8_t> buffer, const Deadline& deadline) {
-    IoResult r;
-    if (!WaitReadable(deadline.RemainingUs())) return r;  // nothing in time
-    const int32_t n = ReceiveFrom(buffer, &r.from);
-    if (n < 0) {
-        r.status = IoStatus::Failed;
-        return r;
-    }
-    r.status = IoStatus::Done;
-    r.length = static_cast<std::size_t>(n);
-    return r;
+    if (!WaitReadable(deadline.RemainingUs())) return IoResult::Of(IoStatus::TimedOut);  // nothing in time
+    return ReceiveFrom(buffer);
 }
 
 }  // namespace pelmora::platform

@@ -1,14 +1,14 @@
 // Everything the library asks of the system it runs on, in one interface:
-// the clock and the pause, the kernel driver's device, the socket layer and
-// its sockets, and the memory for board objects.
+// the clock and the pause, the process's id, the kernel driver's device, the
+// socket layer and its sockets, and the memory for board objects.
 //
 // The library is given one platform when it is loaded (LibraryLoad): the
 // shared library's entry point passes the operating system's (OsPlatform),
 // the simulated bench passes one of simulated hardware, and tests that link
 // the static core pass one of their own, for instance with a clock that
-// moves on by itself.  Every board, the echo probe and the placeholders use
-// that platform and nothing else of the system; there is no other way to
-// change what the library sees.
+// moves on by itself.  Every board's transport, its command set's pauses and
+// the echo probe use that platform and nothing else of the system; there is
+// no other way to change what the library sees.
 #pragma once
 
 #include <cstddef>

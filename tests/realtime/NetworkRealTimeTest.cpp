@@ -124,7 +124,10 @@ TEST_F(NetworkRealTime, ATrickleOfJunkDoesNotHoldACall) {
         const auto until = nextJunk + 4s;
         while (!stop && std::chrono::steady_clock::now() < until) {
             // Whatever the board sends tells where it listens; nothing is answered.
-            if (silent.WaitReadable(10000)) silent.ReceiveFrom(request, &board);
+            if (silent.WaitReadable(10000)) {
+                const platform::IoResult r = silent.ReceiveFrom(request);
+                if (r.status == platform::IoStatus::Done) board = r.from;
+            }
             if (board.port == 0 || std::chrono::steady_clock::now() < nextJunk) continue;
             nextJunk += 150ms;
             const std::array<uint8_t, 4> rightLengthAndSequence{request[0], request[1], 0x12, 0x34};

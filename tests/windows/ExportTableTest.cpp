@@ -36,7 +36,7 @@ constexpr std::array<const char*, ExportCount> SignatureNames = {
 template <class Fn>
 struct ArgumentBytes;
 template <class R, class... P>
-struct ArgumentBytes<R(__stdcall*)(P...)> {
+struct ArgumentBytes<R(__stdcall*)(P...) noexcept> {
     static constexpr int value = (0 + ... + static_cast<int>((sizeof(P) + 3) / 4 * 4));
 };
 

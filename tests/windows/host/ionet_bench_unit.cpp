@@ -73,7 +73,9 @@ int StaySilent(Clock::time_point deadline) {
     int received = 0;
     uint8_t buffer[1500];
     while (interrupted == 0 && Clock::now() < deadline) {
-        if (socket.WaitReadable(50000) && socket.ReceiveFrom(buffer) >= 0) ++received;
+        if (socket.WaitReadable(50000) && socket.ReceiveFrom(buffer).status == pelmora::platform::IoStatus::Done) {
+            ++received;
+        }
     }
     std::printf("received %d requests\n", received);
     return 0;
