@@ -17,6 +17,12 @@ namespace {
 constexpr int32_t ProbeType = 4;
 std::size_t ChannelsOf(const Board& b) { return static_cast<std::size_t>(b.ChannelCount()); }
 
+[[gnu::noinline]] double TracedConversion(int32_t index, int32_t sensorType, int32_t raw) noexcept {
+    const double units = ConvertToUnits(Lo16(sensorType), Lo16(raw));
+    TraceFreeCall("DiagFunc0", units, index, sensorType, raw);
+    return units;
+}
+
 int32_t AttachOrProbe(uint32_t index, int32_t type, uint32_t address) noexcept {
     if (index == PELMORA_PROBE_INDEX) {
         if (type != ProbeType) return 0;
@@ -44,12 +50,12 @@ int32_t PELMORA_CALL ChkIoNetReset(int32_t index) noexcept {
 
 // Starts on a cache line, so that the plain path (eight instructions) is
 // fetched in one piece: applications call it for every conversion they
-// make (benchmarks/diagfunc0_shared measures it).
+// make (benchmarks/diagfunc0_shared measures it).  The trace is looked at
+// first, so that without it the curve conversion stays a tail jump.
 [[gnu::aligned(64)]] double PELMORA_CALL DiagFunc0(int32_t index /* not used but traced */, int32_t sensorType,
                                                    int32_t raw) noexcept {
-    const double units = ConvertToUnits(Lo16(sensorType), Lo16(raw));
-    TraceFreeCall("DiagFunc0", units, index, sensorType, raw);
-    return units;
+    if (trace::On()) [[unlikely]] return TracedConversion(index, sensorType, raw);
+    return ConvertToUnits(Lo16(sensorType), Lo16(raw));
 }
 
 void PELMORA_CALL DiagFunc1(int32_t index, int16_t* values) noexcept {
