@@ -17,6 +17,10 @@ void OsPlatform::SleepMs(uint32_t ms) { SleepMilliseconds(ms); }
 
 uint32_t OsPlatform::ProcessId() { return CurrentProcessId(); }
 
+uint64_t OsPlatform::ThreadId() { return CurrentThreadId(); }
+
+std::string OsPlatform::TraceSetting() { return SecureEnvironmentVariable("PELMORA_TRACE"); }
+
 DriverDevice& OsPlatform::Driver() { return OsDriverDevice(); }
 
 SocketLayerGrant OsPlatform::StartSocketLayer() { return OsSocketLayer::Start(); }

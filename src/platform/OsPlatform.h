@@ -19,6 +19,8 @@ public:
     int64_t NowMs() override;
     void SleepMs(uint32_t ms) override;
     uint32_t ProcessId() override;
+    uint64_t ThreadId() override;
+    std::string TraceSetting() override;
     DriverDevice& Driver() override;
     SocketLayerGrant StartSocketLayer() override;
     void EndSocketLayer() override;

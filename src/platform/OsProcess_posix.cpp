@@ -1,6 +1,9 @@
-// POSIX half of the process's system view: CLOCK_MONOTONIC, nanosleep and
-// getpid.
+// POSIX half of the process's system view: CLOCK_MONOTONIC, nanosleep,
+// getpid, gettid and secure_getenv.
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 #include <ctime>
@@ -22,5 +25,22 @@ void SleepMilliseconds(uint32_t ms) {
 }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+uint64_t CurrentThreadId() {
+#ifdef SYS_gettid
+    return static_cast<uint64_t>(syscall(SYS_gettid));
+#else
+    return static_cast<uint64_t>(getpid());
+#endif
+}
+
+std::string SecureEnvironmentVariable(const char* name) {
+#if defined(__GLIBC__)
+    const char* value = secure_getenv(name);
+#else
+    const char* value = (getuid() == geteuid() && getgid() == getegid()) ? std::getenv(name) : nullptr;
+#endif
+    return value != nullptr ? std::string(value) : std::string();
+}
 
 }  // namespace pelmora::platform

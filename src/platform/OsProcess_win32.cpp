@@ -28,4 +28,12 @@ void SleepMilliseconds(uint32_t ms) { Sleep(ms); }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(GetCurrentProcessId()); }
 
+uint64_t CurrentThreadId() { return GetCurrentThreadId(); }
+
+std::string SecureEnvironmentVariable(const char* name) {
+    char value[1024];
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
 }  // namespace pelmora::platform

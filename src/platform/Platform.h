@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "src/platform/DatagramSocket.h"
 #include "src/platform/Deadline.h"
@@ -33,6 +34,9 @@ public:
     // The calling process's id as the system numbers it (the echo probe
     // marks its requests with the low 16 bits).
     virtual uint32_t ProcessId() = 0;
+    // The calling thread's id as the system numbers it (the trace's lines
+    // carry it); 0 where unknown.
+    virtual uint64_t ThreadId() { return 0; }
 
     // The kernel driver's device (see DriverDevice.h for its contract).
     virtual DriverDevice& Driver() = 0;
@@ -43,6 +47,11 @@ public:
     virtual void EndSocketLayer() = 0;
     // A new socket, or nullptr when the system refused one.
     virtual std::unique_ptr<DatagramSocket> OpenSocket(SocketKind kind) = 0;
+
+    // What the trace is to be written to (a path, "stderr"), read once when
+    // the library is loaded; empty: no trace.  The operating system's
+    // platform takes it from PELMORA_TRACE.
+    virtual std::string TraceSetting() { return {}; }
 
     // Memory for one board object (aligned for any object), or nullptr when
     // there is none; every block is given back through Free.  Neither throws.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/net/ScriptedSocket.h"
+#include "tests/support/ScriptedSocket.h"
 #include "src/api/Factory.h"
 #include "sim/ionet/UnitBus.h"
 #include "sim/ionet/UnitProcessor.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/net/DirectIoNetBoard.h"
-#include "tests/net/ScriptedSocket.h"
+#include "tests/support/ScriptedSocket.h"
 #include "src/net/EchoPacket.h"
 #include "src/net/NetUtilities.h"
 #include "pelmora.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "tests/support/SteppingClock.h"
 #include "src/api/Library.h"
@@ -31,6 +32,11 @@ public:
     // When set, sockets come from here instead of the operating system.
     std::function<std::unique_ptr<platform::DatagramSocket>(platform::SocketKind)> socketMaker;
     std::unique_ptr<platform::DatagramSocket> OpenSocket(platform::SocketKind kind) override;
+
+    // What the trace is written to; empty (the default): no trace, whatever
+    // the environment of the test run says.
+    std::string traceSetting;
+    std::string TraceSetting() override { return traceSetting; }
 
     // When set, the socket layer grants this instead of the system's.
     std::optional<platform::SocketLayerGrant> layerGrant;

@@ -1,4 +1,4 @@
-#include "tests/net/ScriptedSocket.h"
+#include "tests/support/ScriptedSocket.h"
 
 #include <algorithm>
 
