@@ -37,9 +37,12 @@ if ! ctest --test-dir "$build" -j "$jobs" >"$logs/unchanged.log" 2>&1; then
   exit 2
 fi
 
+# The whole list is read first: the tests that run in between inherit no
+# open file of it.
+mapfile -t lines < <(grep -v -e '^#' -e '^$' "$faults")
 caught=0 missed=0 unusable=0 n=0
-while IFS=$'\t' read -r -u 3 file expression what; do
-  case $file in ''|'#'*) continue ;; esac
+for line in "${lines[@]}"; do
+  IFS=$'\t' read -r file expression what <<<"$line"
   n=$((n + 1))
   target=$copy/$file
   saved=$work/original
@@ -49,10 +52,10 @@ while IFS=$'\t' read -r -u 3 file expression what; do
   if [ "$changed" -ne 1 ]; then
     echo "fault $n: UNUSABLE ($changed lines changed) $file: $what"
     unusable=$((unusable + 1))
-  elif ! cmake --build "$build" -j "$jobs" >"$logs/fault-$n-build.log" 2>&1; then
+  elif ! cmake --build "$build" -j "$jobs" >"$logs/fault-$n-build.log" 2>&1 </dev/null; then
     echo "fault $n: UNUSABLE (does not build) $file: $what"
     unusable=$((unusable + 1))
-  elif ctest --test-dir "$build" -j "$jobs" --timeout 120 >"$logs/fault-$n.log" 2>&1; then
+  elif ctest --test-dir "$build" -j "$jobs" --timeout 120 >"$logs/fault-$n.log" 2>&1 </dev/null; then
     echo "fault $n: MISSED  $file: $what"
     missed=$((missed + 1))
   else
@@ -63,7 +66,7 @@ while IFS=$'\t' read -r -u 3 file expression what; do
   # Back to the original, with a new time stamp so that it is rebuilt.
   cp "$saved" "$target"
   touch "$target"
-done 3<"$faults"
+done
 
 cmake --build "$build" -j "$jobs" >/dev/null 2>&1 || true
 echo "== $caught of $n faults caught, $missed missed, $unusable unusable (logs in $logs)"

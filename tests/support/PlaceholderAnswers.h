@@ -1,8 +1,8 @@
 // What a slot answers while it holds a placeholder (no board there): every
 // reading 0, output arrays left alone, the set-up exports without effect,
 // and the fault word it carries.  Asked through a table of the 34 exports,
-// so that the same list serves the exports linked into a test program and
-// those looked up in a loaded shared library.
+// so that the same list serves the exports linked into a test program,
+// those looked up in a loaded shared library and those of the Windows DLL.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,7 +30,10 @@ inline ExportTable LinkedExports() {
     return table;
 }
 
-inline void ExpectPlaceholderAnswers(const ExportTable& f, int32_t index, uint32_t faults) {
+// `f` is an ExportTable, or any table whose members of these names
+// call the exports (the Windows tests' table of the DLL's).
+template <class Exports>
+void ExpectPlaceholderAnswers(const Exports& f, int32_t index, uint32_t faults) {
     SCOPED_TRACE(testing::Message() << "index " << index);
     EXPECT_EQ(f.GetFaultFlags(index), faults);
     EXPECT_EQ(f.GetBoardAdrs(index), 0u);
@@ -81,6 +84,12 @@ inline void ExpectPlaceholderAnswers(const ExportTable& f, int32_t index, uint32
     EXPECT_EQ(f.GetFaultFlags(index), faults);
     EXPECT_EQ(f.GetStatusFlags(index), 0);
     EXPECT_EQ(f.GetSensorData(index, 0), 0.0);
+    EXPECT_EQ(f.DiagFunc3(index, 0x300), 0);
+    value = 9.0;
+    word = 9;
+    f.GetGageCal(index, 0, &value, &word);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(word, 0);
 }
 
 }  // namespace pelmora::test
