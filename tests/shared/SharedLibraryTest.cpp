@@ -77,9 +77,11 @@ TEST(SharedLibrary, ModeBitsOnPlaceholdersAndTheirReset) {
     EXPECT_EQ(FN(lib, GetFaultFlags)(7), 0x58u);
 }
 
-// Board indexes past the last slot, asked while every slot holds a working
-// board: they answer as a fresh placeholder would, and reach no slot.  An IoNet
-// board attaches without sending anything, so loopback needs no unit.
+// Board indexes past the last slot, asked while every slot holds a board
+// and both kinds of transport have been opened: they answer as a fresh
+// placeholder would, and reach no slot.  Slots 0 to 14 hold IoNet boards
+// (attaching sends nothing, so loopback needs no unit); slot 15 the
+// placeholder of a port board, whose attach finds no kernel driver here.
 TEST(SharedLibrary, IndexesPastTheLastSlotReachNoBoard) {
     Library lib;
     ASSERT_TRUE(lib.Loaded()) << dlerror();
@@ -89,7 +91,10 @@ TEST(SharedLibrary, IndexesPastTheLastSlotReachNoBoard) {
     auto getProductId = FN(lib, GetProductID);
     auto getStatusFlags = FN(lib, GetStatusFlags);
     constexpr uint32_t Loopback = 0x7F000001;  // 127.0.0.1
-    for (uint32_t slot = 0; slot < 16; ++slot) ASSERT_EQ(setBoardAttr(slot, 430, Loopback + slot), 1) << slot;
+    constexpr uint32_t OpenFault = 0x08;
+    for (uint32_t slot = 0; slot < 15; ++slot) ASSERT_EQ(setBoardAttr(slot, 430, Loopback + slot), 1) << slot;
+    ASSERT_EQ(setBoardAttr(15, 210, 0x300), 0);
+    ASSERT_EQ(getFaultFlags(15), OpenFault);
 
     for (int32_t index : {16, 17, 31, 255, 0x7FFFFFFF, -2}) {
         SCOPED_TRACE(index);
@@ -101,11 +106,12 @@ TEST(SharedLibrary, IndexesPastTheLastSlotReachNoBoard) {
         EXPECT_EQ(FN(lib, GetSensorData)(index, 0), 0.0);
         EXPECT_EQ(setBoardAttr(static_cast<uint32_t>(index), 430, Loopback), 0);
     }
-    for (uint32_t slot = 0; slot < 16; ++slot) {
+    for (uint32_t slot = 0; slot < 15; ++slot) {
         EXPECT_EQ(getFaultFlags(static_cast<int32_t>(slot)), 0u) << slot;
         EXPECT_EQ(getBoardAdrs(static_cast<int32_t>(slot)), Loopback + slot) << slot;
         EXPECT_EQ(getProductId(static_cast<int32_t>(slot)), 430) << slot;
     }
+    EXPECT_EQ(getFaultFlags(15), OpenFault);
 }
 
 TEST(SharedLibrary, UnloadAndReloadStartsFromPlaceholdersAgain) {
