@@ -190,11 +190,15 @@ constexpr Reading CurveBReadings[] = {
 };
 
 TEST_F(GoldenScales, ReadingsAcrossEachCurve) {
-    for (const Reading& r : CurveAReadings) {
-        EXPECT_NEAR(DiagFunc0(0, 42, r.raw), r.value, ReadingTolerance) << "sensor type 42, raw " << r.raw;
-    }
-    for (const Reading& r : CurveBReadings) {
-        EXPECT_NEAR(DiagFunc0(0, 43, r.raw), r.value, ReadingTolerance) << "sensor type 43, raw " << r.raw;
+    struct CurveReadings {
+        int16_t sensorType;
+        std::span<const Reading> readings;
+    };
+    for (const CurveReadings& curve : {CurveReadings{42, CurveAReadings}, CurveReadings{43, CurveBReadings}}) {
+        for (const Reading& r : curve.readings) {
+            EXPECT_NEAR(DiagFunc0(0, curve.sensorType, r.raw), r.value, ReadingTolerance)
+                << "sensor type " << curve.sensorType << ", raw " << r.raw;
+        }
     }
 }
 
