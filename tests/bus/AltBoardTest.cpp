@@ -168,9 +168,10 @@ TEST_F(AltBoards, SixteenChannelsFromTwoGroupReplies) {
         std::array<double, 16> values{};
         GetAllSensors(0, values.data());
         EXPECT_EQ(fw.Commands(), (Commands{{0x90}, {0x91}}));
-        for (int16_t ch = 0; ch < 16; ++ch) {
-            EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(ch)], ConvertToUnits(2, static_cast<int16_t>(ch * 10 - 50)));
-        }
+        // Counts -50, -40, ... 100 at sensor type 2 (0.0005 per count).
+        constexpr std::array<double, 16> Expected{-0.025, -0.02, -0.015, -0.01, -0.005, 0.0,   0.005, 0.01,
+                                                  0.015,  0.02,  0.025,  0.03,  0.035,  0.04,  0.045, 0.05};
+        for (std::size_t ch = 0; ch < 16; ++ch) EXPECT_DOUBLE_EQ(values[ch], Expected[ch]) << ch;
         SetBoardAttr(0, 5, 0);
     }
 }

@@ -96,8 +96,17 @@ TEST_F(FloatingPointTraps, ReadingsAtBothEndsOfTheCountsOnEveryCurve) {
         GetAllSensors(0, all.data());
         for (int16_t ch = 0; ch < 16; ++ch) single[static_cast<std::size_t>(ch)] = GetSensorData(0, ch);
     }));
+    // Rows: the counts; columns: the sensor types.  The curves hold their
+    // end values beyond their intervals (the top one 63/64 of the way along
+    // the last segment); type 29 is 31 per count, type 28 0.125.
+    constexpr double Expected[4][4] = {
+        {-50.0, -40.0, -1015808.0, -4096.0},
+        {69.79171752929688, 119.67574265898855, 1015777.0, 4095.875},
+        {-50.0, -40.0, 0.0, 0.0},
+        {-50.0, -40.0, -31.0, -0.125},
+    };
     for (std::size_t ch = 0; ch < 16; ++ch) {
-        EXPECT_EQ(all[ch], ConvertToUnits(types[ch % 4], raws[ch / 4])) << ch;
+        EXPECT_NEAR(all[ch], Expected[ch / 4][ch % 4], 1e-9) << ch;
         EXPECT_EQ(single[ch], all[ch]) << ch;
     }
 }

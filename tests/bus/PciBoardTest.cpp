@@ -175,10 +175,11 @@ TEST_F(PciBoards, ReadsSixteenChannelsInTwoExchanges) {
     std::array<double, 16> values{};
     GetAllSensors(0, values.data());
     EXPECT_EQ(rig.firmware.Commands(), (Commands{{0x58}, {0x59}}));
-    for (int16_t ch = 0; ch < 16; ++ch) {
-        const int16_t type = ch == 9 ? int16_t{0} : int16_t{2};
-        EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(ch)], ConvertToUnits(type, static_cast<int16_t>(ch * 1000 - 7000)));
-    }
+    // Counts -7000, -6000, ... 8000; sensor type 2 (0.0005 per count), but
+    // channel 9 at type 0 (0.001 per count).
+    constexpr std::array<double, 16> Expected{-3.5, -3.0, -2.5, -2.0, -1.5, -1.0, -0.5, 0.0,
+                                              0.5,  2.0,  1.5,  2.0,  2.5,  3.0,  3.5,  4.0};
+    for (std::size_t ch = 0; ch < 16; ++ch) EXPECT_DOUBLE_EQ(values[ch], Expected[ch]) << ch;
     // Per group: a status read, the command byte, the handshake write, a
     // status read for the reply, 16 reply bytes, the handshake read.
     EXPECT_EQ(driver.Counts().Transfers(), 42);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tests/bus/BusBench.h"
-#include "src/convert/SensorTypeTable.h"
 
 namespace pelmora::test {
 namespace {
@@ -51,11 +50,26 @@ INSTANTIATE_TEST_SUITE_P(AllPortTypes, PortTypes, ::testing::Values(210, 211, 21
 
 TEST_F(PortBoards, ReadsAll32ChannelsOfA211InOneTransaction) {
     sim::BoardFirmware& fw = Attached(211);
-    std::array<int16_t, 32> types{};
+    // Per channel: sensor type (0: 0.001, 5: 0.02, 2: 0.0005 per count),
+    // count, and the count in units.
+    struct Channel {
+        int16_t sensorType;
+        int16_t raw;
+        double units;
+    };
+    constexpr Channel Channels[32] = {
+        {0, -4000, -4.0}, {5, -3700, -74.0}, {2, -3400, -1.7}, {0, -3100, -3.1},
+        {5, -2800, -56.0}, {2, -2500, -1.25}, {0, -2200, -2.2}, {5, -1900, -38.0},
+        {2, -1600, -0.8}, {0, -1300, -1.3}, {5, -1000, -20.0}, {2, -700, -0.35},
+        {0, -400, -0.4}, {5, -100, -2.0}, {2, 200, 0.1}, {0, 500, 0.5},
+        {5, 800, 16.0}, {2, 1100, 0.55}, {0, 1400, 1.4}, {5, 1700, 34.0},
+        {2, 2000, 1.0}, {0, 2300, 2.3}, {5, 2600, 52.0}, {2, 2900, 1.45},
+        {0, 3200, 3.2}, {5, 3500, 70.0}, {2, 3800, 1.9}, {0, 4100, 4.1},
+        {5, 4400, 88.0}, {2, 4700, 2.35}, {0, 5000, 5.0}, {5, 5300, 106.0},
+    };
     for (int16_t ch = 0; ch < 32; ++ch) {
-        fw.Update([&](sim::BoardSettings& s) { s.RawCount(ch) = static_cast<int16_t>(ch * 300 - 4000); });
-        types[static_cast<std::size_t>(ch)] = (ch % 3 == 0) ? int16_t{0} : (ch % 3 == 1 ? int16_t{5} : int16_t{2});
-        SetSensorType(0, ch, types[static_cast<std::size_t>(ch)]);
+        fw.Update([&](sim::BoardSettings& s) { s.RawCount(ch) = Channels[ch].raw; });
+        SetSensorType(0, ch, Channels[ch].sensorType);
     }
     fw.ClearLog();
     driver.ResetCounts();
@@ -63,9 +77,7 @@ TEST_F(PortBoards, ReadsAll32ChannelsOfA211InOneTransaction) {
     GetAllSensors(0, values.data());
     EXPECT_EQ(fw.Commands(), (Commands{{0x68}, {0x69}, {0x6A}, {0x6B}}));
     for (int16_t ch = 0; ch < 32; ++ch) {
-        EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(ch)],
-                         ConvertToUnits(types[static_cast<std::size_t>(ch)], static_cast<int16_t>(ch * 300 - 4000)))
-            << "channel " << ch;
+        EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(ch)], Channels[ch].units) << "channel " << ch;
     }
     // 4 command bytes and 64 reply bytes, each after one status read.
     EXPECT_EQ(driver.Counts().Transfers(), 136);
@@ -73,11 +85,9 @@ TEST_F(PortBoards, ReadsAll32ChannelsOfA211InOneTransaction) {
 
 TEST_F(PortBoards, ReadsOneChannelRawAndInUnits) {
     sim::BoardFirmware& fw = Attached(213);
-    fw.Update([&](sim::BoardSettings& s) {
-        for (int16_t ch = 0; ch < 16; ++ch) s.RawCount(ch) = static_cast<int16_t>(1000 + ch);
-    });
+    for (int16_t ch = 0; ch < 16; ++ch) fw.Update([&](sim::BoardSettings& s) { s.RawCount(ch) = static_cast<int16_t>(1000 + ch); });
     fw.Update([&](sim::BoardSettings& s) { s.RawCount(5) = -1234; });
-    EXPECT_DOUBLE_EQ(GetSensorData(0, 5), -1234 * 0.0005);
+    EXPECT_DOUBLE_EQ(GetSensorData(0, 5), -0.617);  // type 2: 0.0005 per count
     EXPECT_EQ(DiagFunc2(0, 15), 1015);
     EXPECT_EQ(fw.Commands(), (Commands{{0x05}, {0x0F}}));
     std::array<int16_t, 16> raw{};
@@ -105,16 +115,18 @@ TEST_F(PortBoards, AmbientTemperaturePerGroup) {
 
 TEST_F(PortBoards, SensorTypeReachesTheBoardAndTheConversion) {
     sim::BoardFirmware& fw = Attached(210);
-    fw.Update([&](sim::BoardSettings& s) { s.RawCount(3) = 2000; });
+    // On curve A a count of 10000 lands on table index 27546: 52.9975830078125.
+    // At the default sensor type 2 it would read as 5.0.
+    fw.Update([&](sim::BoardSettings& s) { s.RawCount(3) = 10000; });
     SetSensorType(0, 3, 42);
     EXPECT_EQ(fw.Commands(), (Commands{{0x13, 0x14}}));
     EXPECT_EQ(fw.Channel(3).sensorCode, 0x14);
-    EXPECT_DOUBLE_EQ(GetSensorData(0, 3), ConvertToUnits(42, 2000));
+    EXPECT_NEAR(GetSensorData(0, 3), 52.9975830078125, 1e-9);
 
     fw.ClearLog();
     for (int32_t unsupported : {44, 35, -1}) SetSensorType(0, 3, unsupported);
     EXPECT_TRUE(fw.Commands().empty());
-    EXPECT_DOUBLE_EQ(GetSensorData(0, 3), ConvertToUnits(42, 2000)) << "the record keeps its type";
+    EXPECT_NEAR(GetSensorData(0, 3), 52.9975830078125, 1e-9) << "the record keeps its type";
 }
 
 TEST_F(PortBoards, Type211RefusesWhatItsTableLacks) {

@@ -1,4 +1,6 @@
-// Raw counts to engineering units: the plain scales and both curves.
+// Raw counts to engineering units: the plain scales and both curves.  The
+// curves' headers and points are held to their published values in
+// tests/golden/SensorScalesGoldenTest.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,28 +25,11 @@ TEST(Conversion, PlainScalesMultiplyTheSignedCount) {
     struct Case { int16_t type; int16_t raw; double expected; };
     const Case cases[] = {
         {0, 1000, 1.0}, {29, -2, -62.0}, {26, 32767, 32767.0}, {2, 2000, 1.0},
-        {28, 8000, 1000.0}, {9, -32768, -32768 * 0.11}, {41, 7, 7 * 0.1},
+        {28, 8000, 1000.0}, {9, -32768, -3604.48}, {41, 7, 0.7},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ConvertToUnits(c.type, c.raw), c.expected) << "type " << c.type << " raw " << c.raw;
+        EXPECT_DOUBLE_EQ(ConvertToUnits(c.type, c.raw), c.expected) << "type " << c.type << " raw " << c.raw;
     }
-}
-
-TEST(Conversion, CurveHeadersAndTellingPoints) {
-    EXPECT_EQ(Digits(CurveA().indexScale), "7.50160256410256");
-    EXPECT_EQ(Digits(CurveA().indexOffset), "-47469.641025641");
-    EXPECT_EQ(Digits(CurveB().indexScale), "6.62870205534876");
-    EXPECT_EQ(Digits(CurveB().indexOffset), "-44687.5577763392");
-
-    EXPECT_EQ(CurveA().points[0], -50.0);
-    EXPECT_EQ(CurveA().points[1], -49.7333984375);
-    EXPECT_EQ(CurveA().points[56], -35.0703125);
-    EXPECT_EQ(CurveA().points[510], 69.58984375);
-    EXPECT_EQ(CurveA().points[511], 69.794921875);
-    EXPECT_EQ(CurveB().points[0], -40.0);
-    EXPECT_EQ(Digits(CurveB().points[1]), "-39.6952434501262");
-    EXPECT_EQ(Digits(CurveB().points[510]), "119.361462466931");
-    EXPECT_EQ(Digits(CurveB().points[511]), "119.680731233466");
 }
 
 TEST(Conversion, CurvesAreMonotonicThroughEveryBreakpointSegment) {

@@ -10,6 +10,7 @@
 #include "src/api/BoardTable.h"
 #include "pelmora.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/PlaceholderAnswers.h"
 #include "tests/support/RecordingBoard.h"
 
 namespace pelmora {
@@ -19,53 +20,7 @@ using test::RecordingBoard;
 
 // Answers of a slot that holds a placeholder carrying `faults`.
 void ExpectPlaceholderAnswers(int32_t index, uint32_t faults) {
-    SCOPED_TRACE(testing::Message() << "index " << index);
-    EXPECT_EQ(GetFaultFlags(index), faults);
-    EXPECT_EQ(GetBoardAdrs(index), 0u);
-    EXPECT_EQ(GetStatusFlags(index), 0);
-    EXPECT_EQ(GetProductID(index), 0);
-    EXPECT_EQ(GetFWVersion(index), 0);
-    EXPECT_EQ(GetIoNetVersion(index), 0);
-    EXPECT_EQ(ChkIoNetReset(index), 0);
-    EXPECT_EQ(DiagFunc3(index, 0x301), 0);
-    EXPECT_EQ(DiagFunc2(index, 0), 0);
-    EXPECT_EQ(GetSensorData(index, 0), 0.0);
-    EXPECT_EQ(GetSensorData(index, 5), 0.0);
-    EXPECT_EQ(GetAmbientTemp(index, 0), 0.0);
-    EXPECT_EQ(Calibrate(index, 0, 3, 1.0), 0.0);
-
-    double value = 9.0;
-    int16_t word = 9;
-    GetGageCal(index, 0, &value, &word);
-    EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(word, 0);
-
-    std::array<double, 32> values;
-    values.fill(7.0);
-    GetAllSensors(index, values.data());
-    std::array<int16_t, 32> raw;
-    raw.fill(7);
-    DiagFunc1(index, raw.data());
-    std::array<uint8_t, 8> buffer;
-    buffer.fill(7);
-    Diagnostic(index, 0, 1, 2, 8, buffer.data());
-    for (double v : values) EXPECT_EQ(v, 7.0);
-    for (int16_t r : raw) EXPECT_EQ(r, 7);
-    for (uint8_t b : buffer) EXPECT_EQ(b, 7);
-
-    // Nothing of these changes a placeholder.
-    DiagFunc4(index, 0x300, 1);
-    SetCoefficients(index, 0, 1, 2, 3);
-    SetGageCal(index, 0, 1.0, 2);
-    SetGageSpan(index, 0, 5);
-    SetGageTare(index, 0);
-    SetGageZero(index, 0);
-    SetIoNetTimeout(index, 5);
-    SetSensorType(index, 0, 5);
-    SetFailMode(index, 0, 1);
-    SetFilter(index, 0, 1);
-    EXPECT_EQ(GetFaultFlags(index), faults);
-    EXPECT_EQ(GetStatusFlags(index), 0);
+    test::ExpectPlaceholderAnswers(test::LinkedExports(), index, faults);
 }
 
 // A recording board that counts its destructions.

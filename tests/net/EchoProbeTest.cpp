@@ -3,11 +3,9 @@
 // The real probe of this host is a real-time test.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
-#include <fcntl.h>
 #include <memory>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "pelmora.h"
 #include "src/platform/OsPlatform.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/NoFreeDescriptor.h"
 
 namespace pelmora::test {
 namespace {
@@ -266,16 +265,12 @@ TEST_F(EchoProbe, NoSocketAnswers3) {
     // build needs a descriptor the first time it checks the dynamic type of
     // the platform, and there will be none.
     SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = fcntl(0, F_DUPFD, 0);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const int32_t code = SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    int32_t code = 0;
+    {
+        const NoFreeDescriptor none;
+        ASSERT_TRUE(none.Holds());
+        code = SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost);
+    }
     EXPECT_EQ(code, 3);
 }
 

@@ -1,10 +1,6 @@
 // Attaching IoNet boards: what the factory keeps and why it refuses.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "src/board/BoardTypes.h"
 #include "src/board/FaultFlags.h"
 #include "sim/ionet/LoopbackBinding.h"
@@ -13,6 +9,7 @@
 #include "src/platform/OsSocket.h"
 #include "pelmora.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/NoFreeDescriptor.h"
 
 namespace pelmora::test {
 namespace {
@@ -44,16 +41,12 @@ TEST_F(IoNetAttach, NoSocketIsAnOpenFault) {
     // there will be none.
     ASSERT_EQ(SetBoardAttr(5, 430, Unit), 1);
     ASSERT_EQ(SetBoardAttr(5, 5, 0), 0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = fcntl(0, F_DUPFD, 0);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const int32_t result = SetBoardAttr(5, 430, Unit);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    int32_t result = 1;
+    {
+        const NoFreeDescriptor none;
+        ASSERT_TRUE(none.Holds());
+        result = SetBoardAttr(5, 430, Unit);
+    }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(GetFaultFlags(5), FaultFlags::OpenFault);
     EXPECT_EQ(GetBoardAdrs(5), 0u) << "a placeholder holds the slot";

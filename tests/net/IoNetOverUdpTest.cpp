@@ -12,10 +12,6 @@
 #include <memory>
 #include <thread>
 
-#include "src/board/CommandTables.h"
-#include "src/board/FaultFlags.h"
-#include "src/convert/SensorTypeTable.h"
-#include "src/convert/WireFormat.h"
 #include "sim/ionet/LoopbackBinding.h"
 #include "sim/ionet/SimulatedIoNetUnit.h"
 #include "src/net/IoNetProtocol.h"
@@ -38,6 +34,17 @@ struct ModuleChannel {
     int channel;
 };
 ModuleChannel Locate(int boardChannel) { return {boardChannel / 8, boardChannel % 8}; }
+
+// Board channel ch reports the count 1000 (ch + 1) - 7; at sensor type 2
+// (0.0005 per count) it reads as these units.
+constexpr double CountsAtType2[16] = {
+    0.4965, 0.9965, 1.4965, 1.9965, 2.4965, 2.9965, 3.4965, 3.9965,
+    4.4965, 4.9965, 5.4965, 5.9965, 6.4965, 6.9965, 7.4965, 7.9965,
+};
+// The last channel's count, 7993 or 15993, at sensor type 7 (0.01 per count).
+double LastAtType7(int channels) { return channels == 16 ? 159.93 : 79.93; }
+// The network boards' byte for sensor type 7.
+constexpr uint8_t NetworkCodeOfType7 = 0x0D;
 
 class EveryExport : public IoNetOverUdp, public ::testing::WithParamInterface<int16_t> {};
 
@@ -62,7 +69,7 @@ TEST_P(EveryExport, AnswersThroughTheUnit) {
 
     // Readings.
     EXPECT_EQ(GetFWVersion(Slot), 0x0142);
-    EXPECT_EQ(GetSensorData(Slot, last), ConvertToUnits(2, static_cast<int16_t>(1000 * channels - 7)));
+    EXPECT_DOUBLE_EQ(GetSensorData(Slot, last), CountsAtType2[last]);
     EXPECT_EQ(DiagFunc2(Slot, 0), 993);
     std::array<double, 16> values{};
     GetAllSensors(Slot, values.data());
@@ -71,15 +78,15 @@ TEST_P(EveryExport, AnswersThroughTheUnit) {
     for (int ch = 0; ch < channels; ++ch) {
         const auto expected = static_cast<int16_t>(1000 * (ch + 1) - 7);
         EXPECT_EQ(raw[static_cast<std::size_t>(ch)], expected) << ch;
-        EXPECT_EQ(values[static_cast<std::size_t>(ch)], ConvertToUnits(2, expected)) << ch;
+        EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(ch)], CountsAtType2[ch]) << ch;
     }
     EXPECT_DOUBLE_EQ(GetAmbientTemp(Slot, lastAt.module), 21.5);
 
     // Channel set-up arrives at the channel's module under its own number.
     SetSensorType(Slot, last, 7);
     Sync();
-    EXPECT_EQ(unit->Module(lastAt.module).Channel(lastAt.channel).sensorCode, SensorCodesIoNet[7]);
-    EXPECT_EQ(GetSensorData(Slot, last), ConvertToUnits(7, static_cast<int16_t>(1000 * channels - 7)));
+    EXPECT_EQ(unit->Module(lastAt.module).Channel(lastAt.channel).sensorCode, NetworkCodeOfType7);
+    EXPECT_DOUBLE_EQ(GetSensorData(Slot, last), LastAtType7(channels));
     SetFilter(Slot, last, 5);
     Sync();
     EXPECT_EQ(unit->Module(lastAt.module).Channel(lastAt.channel).filter, 5);
@@ -207,7 +214,7 @@ TEST_F(IoNetOverUdp, ChkIoNetResetAfterTheUnitRestarted) {
 
     Server().Restart();
     EXPECT_EQ(ChkIoNetReset(Slot), 1);
-    EXPECT_EQ(GetSensorData(Slot, 1), ConvertToUnits(2, 4000)) << "channels are back at sensor type 2";
+    EXPECT_EQ(GetSensorData(Slot, 1), 2.0) << "channels are back at sensor type 2 (0.0005 per count)";
     EXPECT_EQ(ChkIoNetReset(Slot), 0);
     EXPECT_EQ(GetFaultFlags(Slot), 0u);
 }

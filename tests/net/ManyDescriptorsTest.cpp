@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/net/UdpUnitBench.h"
-#include "src/convert/SensorTypeTable.h"
 #include "pelmora.h"
 
 namespace pelmora::test {
@@ -45,7 +44,7 @@ TEST_F(ManyDescriptors, ABoardAndTheProbeWorkAboveDescriptor1024) {
     ASSERT_EQ(SetBoardAttr(7, 431, unit->Address()), 1);
     unit->Module(1).Update([&](sim::BoardSettings& s) { s.RawCount(3) = 4321; });
     EXPECT_EQ(DiagFunc2(7, 11), 4321);
-    EXPECT_EQ(GetSensorData(7, 11), ConvertToUnits(2, 4321));
+    EXPECT_DOUBLE_EQ(GetSensorData(7, 11), 2.1605);  // sensor type 2: 0.0005 per count
     EXPECT_EQ(GetFaultFlags(7), 0u);
     ResetBoard(7);
     EXPECT_EQ(GetFaultFlags(7), 0u);

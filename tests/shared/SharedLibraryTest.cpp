@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pelmora.h"
+#include "tests/support/PlaceholderAnswers.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ public:
     template <class Fn>
     Fn* Get(const char* name) const {
         return reinterpret_cast<Fn*>(dlsym(handle, name));
+    }
+    // Every export, looked up by its name.
+    pelmora::test::ExportTable Exports() const {
+        pelmora::test::ExportTable table;
+#define PELMORA_EXPORT_NAME(name) table.name = Get<decltype(name)>(#name);
+#include "src/api/ExportNames.inc"
+#undef PELMORA_EXPORT_NAME
+        return table;
     }
 
 private:
@@ -51,64 +60,8 @@ TEST(SharedLibrary, EveryNameResolves) {
 TEST(SharedLibrary, LoadFillsEverySlotWithAPlaceholder) {
     Library lib;
     ASSERT_TRUE(lib.Loaded()) << dlerror();
-    auto getFaultFlags = FN(lib, GetFaultFlags);
-    auto getBoardAdrs = FN(lib, GetBoardAdrs);
-    auto getStatusFlags = FN(lib, GetStatusFlags);
-    auto getProductId = FN(lib, GetProductID);
-    auto getSensorData = FN(lib, GetSensorData);
-    auto getFwVersion = FN(lib, GetFWVersion);
-    auto calibrate = FN(lib, Calibrate);
-    auto getGageCal = FN(lib, GetGageCal);
-    auto getAllSensors = FN(lib, GetAllSensors);
-    auto chkIoNetReset = FN(lib, ChkIoNetReset);
-    auto diagFunc3 = FN(lib, DiagFunc3);
-    for (int32_t index = 0; index < 16; ++index) {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(getFaultFlags(index), 0x58u);
-        EXPECT_EQ(getBoardAdrs(index), 0u);
-        EXPECT_EQ(getStatusFlags(index), 0);
-        EXPECT_EQ(getProductId(index), 0);
-        EXPECT_EQ(getFwVersion(index), 0);
-        EXPECT_EQ(chkIoNetReset(index), 0);
-        EXPECT_EQ(diagFunc3(index, 0x300), 0);
-        for (int32_t channel : {0, 1, 31, -1}) EXPECT_EQ(getSensorData(index, channel), 0.0);
-        EXPECT_EQ(calibrate(index, 0, 3, 5.0), 0.0);
-        double value = 1.0;
-        int16_t word = 1;
-        getGageCal(index, 0, &value, &word);
-        EXPECT_EQ(value, 0.0);
-        EXPECT_EQ(word, 0);
-        std::array<double, 32> values;
-        values.fill(3.0);
-        getAllSensors(index, values.data());
-        for (double v : values) EXPECT_EQ(v, 3.0);
-        std::array<int16_t, 32> raw;
-        raw.fill(3);
-        FN(lib, DiagFunc1)(index, raw.data());
-        for (int16_t r : raw) EXPECT_EQ(r, 3);
-        std::array<uint8_t, 16> bytes;
-        bytes.fill(3);
-        FN(lib, Diagnostic)(index, 0, 1, 2, 16, bytes.data());
-        for (uint8_t b : bytes) EXPECT_EQ(b, 3);
-        EXPECT_EQ(FN(lib, DiagFunc2)(index, 0), 0);
-        EXPECT_EQ(FN(lib, GetAmbientTemp)(index, 0), 0.0);
-        EXPECT_EQ(FN(lib, GetIoNetVersion)(index), 0);
-
-        // The functions with no effect on a placeholder leave it as it was.
-        FN(lib, DiagFunc4)(index, 0x300, 1);
-        FN(lib, SetCoefficients)(index, 0, 1.0, 2.0, 3.0);
-        FN(lib, SetGageCal)(index, 0, 1.0, 2);
-        FN(lib, SetGageSpan)(index, 0, 3);
-        FN(lib, SetGageTare)(index, 0);
-        FN(lib, SetGageZero)(index, 0);
-        FN(lib, SetIoNetTimeout)(index, 4);
-        FN(lib, SetSensorType)(index, 0, 5);
-        FN(lib, SetFailMode)(index, 0, 1);
-        FN(lib, SetFilter)(index, 0, 1);
-        EXPECT_EQ(getFaultFlags(index), 0x58u);
-        EXPECT_EQ(getStatusFlags(index), 0);
-        EXPECT_EQ(getSensorData(index, 0), 0.0);
-    }
+    const pelmora::test::ExportTable exports = lib.Exports();
+    for (int32_t index = 0; index < 16; ++index) pelmora::test::ExpectPlaceholderAnswers(exports, index, 0x58);
 }
 
 TEST(SharedLibrary, ModeBitsOnPlaceholdersAndTheirReset) {
@@ -122,6 +75,43 @@ TEST(SharedLibrary, ModeBitsOnPlaceholdersAndTheirReset) {
     FN(lib, ResetBoard)(7);
     EXPECT_EQ(getStatusFlags(7), 0);
     EXPECT_EQ(FN(lib, GetFaultFlags)(7), 0x58u);
+}
+
+// Board indexes past the last slot, asked while every slot holds a board
+// and both kinds of transport have been opened: they answer as a fresh
+// placeholder would, and reach no slot.  Slots 0 to 14 hold IoNet boards
+// (attaching sends nothing, so loopback needs no unit); slot 15 the
+// placeholder of a port board, whose attach finds no kernel driver here.
+TEST(SharedLibrary, IndexesPastTheLastSlotReachNoBoard) {
+    Library lib;
+    ASSERT_TRUE(lib.Loaded()) << dlerror();
+    auto setBoardAttr = FN(lib, SetBoardAttr);
+    auto getFaultFlags = FN(lib, GetFaultFlags);
+    auto getBoardAdrs = FN(lib, GetBoardAdrs);
+    auto getProductId = FN(lib, GetProductID);
+    auto getStatusFlags = FN(lib, GetStatusFlags);
+    constexpr uint32_t Loopback = 0x7F000001;  // 127.0.0.1
+    constexpr uint32_t OpenFault = 0x08;
+    for (uint32_t slot = 0; slot < 15; ++slot) ASSERT_EQ(setBoardAttr(slot, 430, Loopback + slot), 1) << slot;
+    ASSERT_EQ(setBoardAttr(15, 210, 0x300), 0);
+    ASSERT_EQ(getFaultFlags(15), OpenFault);
+
+    for (int32_t index : {16, 17, 31, 255, 0x7FFFFFFF, -2}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(getFaultFlags(index), 0x58u);
+        EXPECT_EQ(getBoardAdrs(index), 0u);
+        EXPECT_EQ(getProductId(index), 0);
+        FN(lib, SetReject50Hz)(index);
+        EXPECT_EQ(getStatusFlags(index), 0) << "nothing persists for an index that names no slot";
+        EXPECT_EQ(FN(lib, GetSensorData)(index, 0), 0.0);
+        EXPECT_EQ(setBoardAttr(static_cast<uint32_t>(index), 430, Loopback), 0);
+    }
+    for (uint32_t slot = 0; slot < 15; ++slot) {
+        EXPECT_EQ(getFaultFlags(static_cast<int32_t>(slot)), 0u) << slot;
+        EXPECT_EQ(getBoardAdrs(static_cast<int32_t>(slot)), Loopback + slot) << slot;
+        EXPECT_EQ(getProductId(static_cast<int32_t>(slot)), 430) << slot;
+    }
+    EXPECT_EQ(getFaultFlags(15), OpenFault);
 }
 
 TEST(SharedLibrary, UnloadAndReloadStartsFromPlaceholdersAgain) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tests/support/PlaceholderAnswers.h"
 #include "tests/windows/LoadedModule.h"
 
 namespace pelmora::wintest {
@@ -21,15 +22,10 @@ TEST_F(Placeholder, EverySlotAnswersAsAnEmptyBoardAfterLoad) {
     const Exports& f = Fn();
     for (int32_t slot = 0; slot < SlotCount; ++slot) {
         SCOPED_TRACE(testing::Message() << "slot " << slot);
-        EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
-        EXPECT_EQ(f.GetBoardAdrs(slot), 0u);
-        EXPECT_EQ(f.GetStatusFlags(slot), 0);
-        EXPECT_EQ(f.GetProductID(slot), 0);
-        EXPECT_EQ(f.GetFWVersion(slot), 0);
-        EXPECT_EQ(f.GetIoNetVersion(slot), 0);
-        EXPECT_EQ(f.ChkIoNetReset(slot), 0);
+        // The readings, the output arguments and the set-up exports, which
+        // change nothing.
+        test::ExpectPlaceholderAnswers(f, slot, PlaceholderFaults);
         EXPECT_EQ(f.DiagFunc3(slot, 1), 0);
-        EXPECT_DOUBLE_EQ(f.GetAmbientTemp(slot, 0), 0.0);
         EXPECT_DOUBLE_EQ(f.Calibrate(slot, 0, 1, 2.0), 0.0);
         for (int32_t channel : {0, 5, 31, -1, 65536 + 3}) {
             EXPECT_DOUBLE_EQ(f.GetSensorData(slot, channel), 0.0) << "channel " << channel;
@@ -83,29 +79,6 @@ TEST_F(Placeholder, ModeBitsShowInStatusUntilResetBoard) {
     f.ResetBoard(slot);
     EXPECT_EQ(f.GetStatusFlags(slot), 0);
     EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
-}
-
-TEST_F(Placeholder, SettersWithoutABoardChangeNothing) {
-    const Exports& f = Fn();
-    constexpr int32_t slot = 4;
-    f.DiagFunc4(slot, 1, 0x55);
-    f.SetCoefficients(slot, 0, 1.0, 2.0, 3.0);
-    f.SetGageCal(slot, 0, 2.5, 7);
-    f.SetGageSpan(slot, 0, 3);
-    f.SetGageTare(slot, 0);
-    f.SetGageZero(slot, 0);
-    f.SetIoNetTimeout(slot, 500);
-    f.SetSensorType(slot, 0, 5);
-    f.SetFailMode(slot, 0, 1);
-    f.SetFilter(slot, 0, 3);
-    EXPECT_EQ(f.GetFaultFlags(slot), PlaceholderFaults);
-    EXPECT_EQ(f.GetStatusFlags(slot), 0);
-    double gageValue = Untouched;
-    int16_t gageWord = 77;
-    f.GetGageCal(slot, 0, &gageValue, &gageWord);
-    EXPECT_DOUBLE_EQ(gageValue, 0.0);
-    EXPECT_EQ(gageWord, 0);
-    EXPECT_EQ(f.DiagFunc3(slot, 1), 0);
 }
 
 }  // namespace
