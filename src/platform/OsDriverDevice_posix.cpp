@@ -4,6 +4,9 @@
 // of its own through its platform.)
 #include "src/platform/NeverDestroyed.h"
 #include "src/platform/OsDriverDevice.h"
+#if defined(__linux__)
+#include "src/platform/linux/SystemDriverDevice.h"
+#endif
 
 namespace pelmora::platform {
 
@@ -20,8 +23,12 @@ public:
 }  // namespace
 
 DriverDevice& OsDriverDevice() {
+#if defined(__linux__)
+    return linuxhw::SystemDriverDevice();  // the requests answered in user space
+#else
     static NeverDestroyed<NoDriver> device;
     return *device;
+#endif
 }
 
 }  // namespace pelmora::platform

@@ -1,0 +1,15 @@
+#include "src/platform/linux/SystemDriverDevice.h"
+
+#include "src/platform/NeverDestroyed.h"
+#include "src/platform/linux/LinuxDriverDevice.h"
+#include "src/platform/linux/SystemPortSpace.h"
+
+namespace pelmora::platform::linuxhw {
+
+DriverDevice& SystemDriverDevice() {
+    static NeverDestroyed<SystemPortSpace> ports;
+    static NeverDestroyed<LinuxDriverDevice> device("/", *ports);
+    return *device;
+}
+
+}  // namespace pelmora::platform::linuxhw
