@@ -14,6 +14,7 @@
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/JsonFacts.h"
 #include "tools/pelmora/LoaderSearch.h"
+#include "tools/pelmora/LocalBus.h"
 #include "tools/pelmora/SimulateOptions.h"
 #include "tools/pelmora/ToolPlatform.h"
 #include "sim/bench/BenchParser.h"
@@ -77,7 +78,7 @@ bool KernelDriverReachable() {
 
 const char* const NoDriverWhy =
     "this build of the library has no kernel driver for the local-bus boards (there is "
-    "none on Linux): attaching a port board, PCI card or alternate-set board gives OpenFault "
+    "none on this system): attaching a port board, PCI card or alternate-set board gives OpenFault "
     "(0x08). Network units need none. Simulated boards: --simulate, --bench FILE, or the "
     "simulated library libpelmora-sim with PELMORA_BENCH";
 
@@ -257,6 +258,7 @@ int RunDoctor(const Args& args) {
     if (options.Has("json")) {
         Json out{{"library_version", version}, {"shared_library", LibraryJson(library)}, {"bits", bits}};
         out["kernel_driver"] = Json{{"reachable", driver}, {"why", driver ? "its device opened" : NoDriverWhy}};
+        if (Json local = MachineLocalBusJson(); !local.is_null()) out["local_bus"] = local;
         out["raw_sockets"] = Json{{"allowed", raw}, {"why", rawText}};
         out["bench"] = Json{{"PELMORA_BENCH", BenchJson(envBench)}, {"option", BenchJson(optionBench)}};
         Json list = Json::array();
@@ -270,6 +272,7 @@ int RunDoctor(const Args& args) {
     std::printf("  shared library  %s\n", LibraryText(library).c_str());
     std::printf("  process         %d-bit\n", bits);
     std::printf("  kernel driver   %s\n", driver ? "reachable: its device opened" : (std::string("none: ") + NoDriverWhy).c_str());
+    std::fputs(MachineLocalBusText().c_str(), stdout);
     std::printf("  raw sockets     %s\n", rawText.c_str());
     std::printf("  PELMORA_BENCH   %s\n",
                 BenchText(envBench, "not set (a program on the simulated library gets its built-in bench)").c_str());

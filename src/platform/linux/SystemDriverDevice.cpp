@@ -1,12 +1,11 @@
 #include "src/platform/linux/SystemDriverDevice.h"
 
 #include "src/platform/NeverDestroyed.h"
-#include "src/platform/linux/LinuxDriverDevice.h"
 #include "src/platform/linux/SystemPortSpace.h"
 
 namespace pelmora::platform::linuxhw {
 
-DriverDevice& SystemDriverDevice() {
+LinuxDriverDevice& SystemDriverDevice() {
     static NeverDestroyed<SystemPortSpace> ports;
     static NeverDestroyed<LinuxDriverDevice> device("/", *ports);
     return *device;

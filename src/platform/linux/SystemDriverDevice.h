@@ -2,10 +2,10 @@
 // own port space.
 #pragma once
 
-#include "src/platform/DriverDevice.h"
+#include "src/platform/linux/LinuxDriverDevice.h"
 
 namespace pelmora::platform::linuxhw {
 
-DriverDevice& SystemDriverDevice();
+LinuxDriverDevice& SystemDriverDevice();
 
 }  // namespace pelmora::platform::linuxhw
