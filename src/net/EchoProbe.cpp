@@ -26,13 +26,24 @@ std::atomic<uint16_t> probeSequence{0};
 
 uint16_t ProcessIdentifier() { return static_cast<uint16_t>(platform::CurrentProcessId() & 0xFFFF); }
 
-int32_t AwaitAnswer(platform::DatagramSocket& s, const platform::Deadline& window, uint32_t address,
+// How the socket delivers what arrives: a raw socket every ICMP packet
+// with its IPv4 header, the system's echo service only the replies to its
+// own requests, as bare ICMP messages under an identifier it chose.
+enum class Delivery : uint8_t { Raw, Service };
+
+icmp::Verdict Judge(Delivery delivery, std::span<const uint8_t> packet, const platform::Received& r, uint32_t address,
+                    uint16_t identifier) {
+    return delivery == Delivery::Raw ? icmp::ClassifyPacket(packet, address, identifier)
+                                     : icmp::ClassifyServiceReply(packet, r.from.address, address, identifier);
+}
+
+int32_t AwaitAnswer(platform::DatagramSocket& s, Delivery delivery, const platform::Deadline& window, uint32_t address,
                     uint16_t identifier) {
     std::array<uint8_t, ReceiveBufferSize> packet{};
     while (!window.Expired()) {
         const platform::Received r = s.ReceiveWithin(packet, window);
         if (r.outcome != platform::Received::Outcome::Datagram) return ProbeNoAnswer;
-        switch (icmp::ClassifyPacket(std::span<const uint8_t>(packet).first(r.length), address, identifier)) {
+        switch (Judge(delivery, std::span<const uint8_t>(packet).first(r.length), r, address, identifier)) {
             case icmp::Verdict::EchoReply: return ProbeHostAnswered;
             case icmp::Verdict::Unreachable: return ProbeNoAnswer;
             case icmp::Verdict::Unrelated: break;
@@ -41,14 +52,15 @@ int32_t AwaitAnswer(platform::DatagramSocket& s, const platform::Deadline& windo
     return ProbeNoAnswer;
 }
 
-int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, uint32_t address) {
+int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, Delivery delivery, uint32_t address) {
     if (!s.SetSendTimeoutMs(ProbeWindowMs) || !s.SetReceiveTimeoutMs(ProbeWindowMs)) return ProbeTimeoutFailed;
-    const uint16_t identifier = ProcessIdentifier();
-    const icmp::EchoRequest request = icmp::BuildEchoRequest(identifier, probeSequence.fetch_add(1));
+    const icmp::EchoRequest request = icmp::BuildEchoRequest(ProcessIdentifier(), probeSequence.fetch_add(1));
     const platform::Deadline sending(host, ProbeWindowSeconds);
     if (s.SendWithin(request, {address, 0}, sending) != static_cast<int32_t>(request.size())) return ProbeSendFailed;
+    // The echo service replaced the identifier with its own, known once sent.
+    const uint16_t identifier = delivery == Delivery::Raw ? ProcessIdentifier() : s.LocalEndpoint().port;
     const platform::Deadline window(host, ProbeWindowSeconds);
-    return AwaitAnswer(s, window, address, identifier);
+    return AwaitAnswer(s, delivery, window, address, identifier);
 }
 
 }  // namespace
@@ -56,9 +68,15 @@ int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, uint32_t 
 int32_t EchoProbe(platform::Platform& host, uint32_t address) {
     platform::SocketLayerUse layer(host);
     if (!layer.Grant().started) return ProbeLayerFailed;
-    std::unique_ptr<platform::DatagramSocket> s = host.OpenSocket(platform::SocketKind::RawIcmp);
-    if (!s) return ProbeSocketFailed;
-    return ProbeOn(host, *s, address);  // the socket closes before the layer use ends
+    // The raw socket needs root (Linux) or an administrator (Windows);
+    // where it is refused, the system's echo service that any permitted
+    // user may use, and only when that is refused too, 3.
+    if (std::unique_ptr<platform::DatagramSocket> raw = host.OpenSocket(platform::SocketKind::RawIcmp)) {
+        return ProbeOn(host, *raw, Delivery::Raw, address);  // the socket closes before the layer use ends
+    }
+    std::unique_ptr<platform::DatagramSocket> service = host.OpenSocket(platform::SocketKind::EchoService);
+    if (!service) return ProbeSocketFailed;
+    return ProbeOn(host, *service, Delivery::Service, address);
 }
 
 }  // namespace pelmora
