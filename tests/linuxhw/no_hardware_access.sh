@@ -18,6 +18,8 @@ if [ -e /etc/pelmora/ports.conf ]; then
 fi
 rm -rf "$work" && mkdir -p "$work"
 trace=$work/trace.txt
+# A sanitizer build's leak checker cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if ! strace -f -qq -o "$trace" -e trace=open,openat,openat2,ioperm,iopl "$program" >"$work/out.txt" 2>&1; then
     echo "FAIL: the attach program failed under strace:"; cat "$work/out.txt"; exit 1
 fi
