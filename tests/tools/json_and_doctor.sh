@@ -77,7 +77,7 @@ assert o['kernel_driver']['reachable'] is True  # the Linux device: every refusa
 bus = o['local_bus']
 assert bus['ports_conf'] == {'path': '/etc/pelmora/ports.conf', 'found': False, 'ranges': [], 'bad_lines': []}, bus
 assert bus['pci_cards'] == [], bus
-assert o['raw_sockets']['allowed'] == $raw_allowed  # as the probe itself found
+assert o['raw_sockets']['probe_can_run'] == $raw_allowed  # as the probe itself found (raw socket or echo service)
 assert o['bench'] == {'PELMORA_BENCH': None, 'option': None}
 assert o['boards'] == []
 lib = o['shared_library']
