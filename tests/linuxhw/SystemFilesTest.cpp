@@ -2,10 +2,14 @@
 // administrator's ports.conf, and sysfs's names, ids and resource table.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "src/bus/DriverBlocks.h"
 #include "src/platform/linux/LinuxDriverDevice.h"
 #include "src/platform/linux/PortsConf.h"
+#include "src/platform/linux/RangeLocks.h"
 #include "src/platform/linux/SysfsPci.h"
 #include "tests/linuxhw/FakeRoot.h"
 #include "tests/linuxhw/SimPortSpace.h"
@@ -67,6 +71,31 @@ TEST(PortsConfFile, AMissingFileDeclaresNothing) {
     EXPECT_FALSE(conf.Declares(0x300, 2));
     root.WritePortsConf("0x300 2\n");
     EXPECT_TRUE(platform::linuxhw::ReadPortsConf(root.Path()).Declares(0x300, 2));
+}
+
+TEST(RangeLockFile, MadeOpenToEveryUserAndNeverFollowedThroughALink) {
+    FakeRoot root;
+    const mode_t saved = umask(077);
+    {
+        platform::linuxhw::RangeLockSet first(root.Path());
+        EXPECT_EQ(first.Hold(0x300, 2), platform::linuxhw::LockOutcome::Held);
+    }
+    umask(saved);
+    const auto file = platform::linuxhw::RangeLockFile(root.Path());
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0666));
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms(01777));
+
+    // Someone else's file put in its place as a link is neither opened nor changed.
+    std::filesystem::remove(file);
+    FakeRoot::WriteFile(root / "victim", "keep");
+    std::filesystem::permissions(root / "victim", std::filesystem::perms(0600));
+    std::filesystem::create_symlink(root / "victim", file);
+    platform::linuxhw::RangeLockSet linked(root.Path());
+    EXPECT_EQ(linked.Hold(0x300, 2), platform::linuxhw::LockOutcome::NoLockFile);
+    EXPECT_EQ(std::filesystem::status(root / "victim").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
 }
 
 TEST(SysfsResources, BarsInUseInBarOrderWithTheirKind) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -16,20 +17,34 @@ namespace {
 constexpr mode_t LockDirectoryMode = 01777;
 constexpr mode_t LockFileMode = 0666;
 
+int OpenNoFollow(const std::filesystem::path& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_RDWR | O_NOFOLLOW | O_CLOEXEC, LockFileMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// In a directory every user may write to, the file is never followed
+// through a link, and only the process that made it sets its mode (the
+// creator's umask must not lock other users out of it).
 int OpenLockFile(const std::filesystem::path& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path.parent_path(), ignored)) {
         std::filesystem::create_directories(path.parent_path(), ignored);
         ::chmod(path.parent_path().c_str(), LockDirectoryMode);
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, LockFileMode);
-    } while (fd < 0 && errno == EINTR);
-    // The creator's umask must not lock other users out of the file.
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) != LockFileMode) {
+    int fd = OpenNoFollow(path, O_CREAT | O_EXCL);
+    if (fd >= 0) {
         ::fchmod(fd, LockFileMode);
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = OpenNoFollow(path, 0);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
     }
     return fd;
 }
