@@ -92,6 +92,16 @@ if(NOT WIN32)
           COMPONENT python EXCLUDE_FROM_ALL PATTERN __pycache__ EXCLUDE)
 endif()
 
+# pelmora-udev only: the udev rule and the tmpfiles.d entry, in the places
+# under /usr where udev and systemd-tmpfiles look for a package's files
+# (/usr/lib/udev/rules.d is /lib/udev/rules.d on a merged-/usr system).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/60-pelmora.rules DESTINATION lib/udev/rules.d
+          COMPONENT udev EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/pelmora-tmpfiles.conf DESTINATION lib/tmpfiles.d
+          RENAME pelmora.conf COMPONENT udev EXCLUDE_FROM_ALL)
+endif()
+
 # The Windows zip (see PelmoraPackages.cmake) has a folder per build, x86/
 # or x64/, with the DLL, its import library and the .def, and beside them
 # the header and the docs.  Installed only when asked for by component.

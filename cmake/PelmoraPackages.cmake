@@ -12,6 +12,11 @@
 #   python3-pelmora the Python package for Debian's Python, byte-compiled
 #                   when installed; depends on libpelmora1 of the same
 #                   version, which it loads
+#   pelmora-udev    access for ordinary users on Linux: the udev rule that
+#                   opens the family's PCI BAR files to the group pelmora
+#                   (made by its postinst) and the lock directory; kept out
+#                   of libpelmora1 as it does not change with the SONAME,
+#                   which recommends it
 # Windows (the mingw-w64 cross builds): one zip with x86/ and x64/.  The
 # 32-bit build makes it, from its own build and the 64-bit build directory
 # named in PELMORA_WINDOWS_ZIP_BUILD_DIRS.
@@ -39,7 +44,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL runtime simulated development tools python)
+  set(CPACK_COMPONENTS_ALL runtime simulated development tools python udev)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
@@ -53,6 +58,7 @@ else()
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libpelmora${PROJECT_VERSION_MAJOR})
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS pelmora-udev)
   string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION
     "driver library for Pelmora analog-input boards\n"
     "The shared library libpelmora.so.1: I/O-port boards and PCI cards through\n"
@@ -93,6 +99,17 @@ else()
     "Python access to the Pelmora board library\n"
     "The package pelmora: a ctypes layer over libpelmora.so.1 with boards as\n"
     "objects, faults as exceptions and one lock per board slot.")
+  set(CPACK_DEBIAN_UDEV_PACKAGE_NAME pelmora-udev)
+  set(CPACK_DEBIAN_UDEV_PACKAGE_SECTION admin)
+  set(CPACK_DEBIAN_UDEV_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_UDEV_PACKAGE_DEPENDS "adduser, udev")
+  set(CPACK_DEBIAN_UDEV_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/pelmora-udev/postinst)
+  set(CPACK_DEBIAN_UDEV_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  string(CONCAT CPACK_COMPONENT_UDEV_DESCRIPTION
+    "access to Pelmora PCI cards for the group pelmora\n"
+    "A udev rule that lets the members of the system group pelmora read and\n"
+    "write the I/O BAR files of the family's PCI cards, and the lock directory\n"
+    "/run/lock/pelmora where programs hold their port ranges.")
 endif()
 
 include(CPack)

@@ -33,7 +33,7 @@ function(pelmora_shared_library target file_name windows_name)
                                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PRIVATE pelmora_internal)
   if(WIN32)
-    target_link_libraries(${target} PRIVATE ws2_32)
+    target_link_libraries(${target} PRIVATE ws2_32 iphlpapi)
   endif()
   target_compile_options(${target} PRIVATE ${PELMORA_WARNINGS})
   set_target_properties(${target} PROPERTIES

@@ -10,7 +10,9 @@
 #                for the Python package's tests, and matplotlib for the
 #                tool's plot example (docs/examples/plot_log.py), lintian
 #                for the Debian packages, strace for the tests that watch
-#                what the library touches, SQLite and libmosquitto with the
+#                what the library touches, iproute2 and procps (ip, sysctl)
+#                for the echo probe's test in a network namespace of its
+#                own, SQLite and libmosquitto with the
 #                mosquitto broker and its clients for station logging
 #   --windows    also the mingw-w64 cross compilers for Pelmora.dll (32-bit
 #                and 64-bit), Wine to run the Windows tests (its 32-bit half
@@ -30,7 +32,7 @@ esac
 if [ "$tests" -eq 1 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev pkg-config dpkg-dev file)
   packages+=(python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-numpy python3-matplotlib)
-  packages+=(lintian strace libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients)
+  packages+=(lintian strace iproute2 procps libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients)
 fi
 if [ "$windows" -eq 1 ]; then
   packages+=(mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 llvm)

@@ -41,7 +41,7 @@ platform::SocketLayerGrant SimulatedPlatform::StartSocketLayer() {
 void SimulatedPlatform::EndSocketLayer() { BenchPlatform::EndSocketLayer(); }
 
 std::unique_ptr<platform::DatagramSocket> SimulatedPlatform::OpenSocket(platform::SocketKind kind) {
-    if (refusing) return nullptr;
+    if (refusing || kind == platform::SocketKind::EchoService) return nullptr;  // the bench answers raw probes
     if (kind == platform::SocketKind::RawIcmp) {
         return std::unique_ptr<platform::DatagramSocket>(new (std::nothrow) BenchEchoSocket(
             *this, [this](uint32_t address) { return ByBenchAddress(address) != nullptr; }));

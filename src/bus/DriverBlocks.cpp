@@ -11,6 +11,13 @@ void PutPlace(std::span<uint8_t> bytes, const PciPlace& place) {
         for (std::size_t i = 0; i < 4; ++i) bytes[4 * w + i] = static_cast<uint8_t>(words[w] >> (8 * i));
     }
 }
+PciPlace PlaceIn(std::span<const uint8_t> bytes) {
+    std::array<uint32_t, 3> words{};
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        for (std::size_t i = 0; i < 4; ++i) words[w] |= static_cast<uint32_t>(bytes[4 * w + i]) << (8 * i);
+    }
+    return PciPlace{words[0], words[1], words[2]};
+}
 }  // namespace
 
 TransferBlock::TransferBlock(uint32_t command, uint32_t port) {
@@ -50,7 +57,22 @@ PciPlace ScanBlock::Card(std::size_t index) const {
     return PciPlace{Word(at), Word(at + 4), Word(at + 8)};
 }
 
+void ScanBlock::SetCard(std::size_t index, const PciPlace& place) {
+    SetWord(IdsOffset + index * 8, VendorId());
+    SetWord(IdsOffset + index * 8 + 4, DeviceId());
+    PutPlace(std::span<uint8_t>(bytes).subspan(PlacesOffset + index * 12), place);
+}
+
 CardInfoBlock::CardInfoBlock(const PciPlace& place) { PutPlace(bytes, place); }
+
+PciPlace CardInfoBlock::Place() const { return PlaceIn(bytes); }
+
+void CardInfoBlock::SetDescription(const CardBlock& card) {
+    const std::span<const uint8_t> description = card.Bytes().first(CardBlock::DescriptionSize);
+    std::copy(description.begin(), description.end(), bytes.begin() + DescriptionOffset);
+}
+
+PciPlace ConfigBlock::Place() const { return PlaceIn(bytes); }
 
 ConfigBlock::ConfigBlock(const PciPlace& place, uint32_t bufferAddress, uint32_t offset, uint32_t length) {
     PutPlace(bytes, place);

@@ -15,6 +15,7 @@
 //                        offset @16; length @20; read flag @24; result @28
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,15 @@ public:
     static constexpr std::size_t Size = N;
     std::span<uint8_t> Bytes() { return bytes; }
     std::span<const uint8_t> Bytes() const { return bytes; }
+    // For a device answering a request: takes the block it was handed;
+    // false (and the block unchanged) when that is not N bytes long.
+    bool Load(std::span<const uint8_t> received) {
+        if (received.size() != N) return false;
+        std::copy(received.begin(), received.end(), bytes.begin());
+        return true;
+    }
+    // Hands the answered block back into the request's own bytes.
+    void Store(std::span<uint8_t> received) const { std::copy(bytes.begin(), bytes.end(), received.begin()); }
 
 protected:
     uint32_t Word(std::size_t offset) const {
@@ -69,6 +79,9 @@ public:
     void SetDataByte(uint8_t value) { bytes[DataOffset] = value; }
     void SetDataDword(uint32_t value) { SetWord(DataOffset, value); }
     uint8_t DataByte() const { return bytes[DataOffset]; }
+    uint32_t Command() const { return Word(0); }
+    uint32_t Port() const { return Word(4); }
+    uint32_t DataDword() const { return Word(DataOffset); }
 
 private:
     static constexpr std::size_t DataOffset = 20;
@@ -92,6 +105,7 @@ public:
     CardItem Item(std::size_t index) const;
     void SetItem(std::size_t index, const CardItem& item);
     void SetCheckOnly(bool on) { SetWord(CheckOnlyOffset, on ? 1 : 0); }
+    bool CheckOnly() const { return Word(CheckOnlyOffset) != 0; }
     uint32_t CardHandle() const { return Word(HandleOffset); }
     void SetCardHandle(uint32_t handle) { SetWord(HandleOffset, handle); }
     // The item count and the items, as a card-info request delivers them.
@@ -111,9 +125,15 @@ public:
     // Cards found, as the count says, never more than the block holds.
     std::size_t CardCount() const;
     PciPlace Card(std::size_t index) const;
+    // The device's side: what is searched for, and the cards found.
+    uint32_t VendorId() const { return Word(0); }
+    uint32_t DeviceId() const { return Word(4); }
+    void SetCard(std::size_t index, const PciPlace& place);
+    void SetCardCount(std::size_t count) { SetWord(CountOffset, static_cast<uint32_t>(count)); }
 
 private:
     static constexpr std::size_t CountOffset = 8;
+    static constexpr std::size_t IdsOffset = 12;
     static constexpr std::size_t PlacesOffset = 252;
 };
 
@@ -123,6 +143,10 @@ public:
     std::span<const uint8_t> Description() const {
         return std::span<const uint8_t>(bytes).subspan(DescriptionOffset, CardBlock::DescriptionSize);
     }
+    // The device's side: the function asked about, and its description
+    // (the item count and items of `card`).
+    PciPlace Place() const;
+    void SetDescription(const CardBlock& card);
 
 private:
     static constexpr std::size_t DescriptionOffset = 12;
@@ -132,6 +156,13 @@ class ConfigBlock : public DriverBlock<32> {
 public:
     ConfigBlock(const PciPlace& place, uint32_t bufferAddress, uint32_t offset, uint32_t length);
     uint32_t Result() const { return Word(ResultOffset); }
+    // The device's side of the request.
+    PciPlace Place() const;
+    uint32_t BufferAddress() const { return Word(12); }
+    uint32_t Offset() const { return Word(16); }
+    uint32_t Length() const { return Word(20); }
+    bool IsRead() const { return Word(24) == 1; }
+    void SetResult(uint32_t result) { SetWord(ResultOffset, result); }
 
 private:
     static constexpr std::size_t ResultOffset = 28;

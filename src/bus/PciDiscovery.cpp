@@ -1,15 +1,11 @@
 // Finding a PCI card of the board's type and registering its I/O ranges.
 #include "src/board/FaultFlags.h"
 #include "src/bus/PciTransport.h"
+#include "src/bus/PciIdentity.h"
 
 namespace pelmora::bus {
 
 namespace {
-
-constexpr uint32_t BridgeVendorId = 0x10B5;  // PLX
-constexpr uint32_t BridgeDeviceId = 0x9050;
-constexpr uint32_t SubsystemVendorId = 0x5A17;
-constexpr uint32_t SubsystemIdsOffset = 0x2C;  // subsystem vendor id, then subsystem id
 
 // The card's ranges, told apart by their lengths.
 constexpr uint32_t StatusRangeLength = 32;

@@ -16,6 +16,10 @@ uint16_t Le16(std::span<const uint8_t> p, std::size_t at) {
     return static_cast<uint16_t>(p[at] | p[at + 1] << 8);
 }
 
+uint16_t Be16(std::span<const uint8_t> p, std::size_t at) {
+    return static_cast<uint16_t>(p[at] << 8 | p[at + 1]);
+}
+
 uint32_t Be32(std::span<const uint8_t> p, std::size_t at) {
     return static_cast<uint32_t>(p[at]) << 24 | static_cast<uint32_t>(p[at + 1]) << 16 |
            static_cast<uint32_t>(p[at + 2]) << 8 | p[at + 3];
@@ -81,6 +85,13 @@ Verdict ClassifyPacket(std::span<const uint8_t> packet, uint32_t probedAddress, 
         return ours ? Verdict::Unreachable : Verdict::Unrelated;
     }
     return Verdict::Unrelated;
+}
+
+Verdict ClassifyServiceReply(std::span<const uint8_t> message, uint32_t sender, uint32_t probedAddress,
+                             uint16_t serviceIdentifier) {
+    const bool ours = message.size() == EchoRequestSize && message[0] == TypeEchoReply && sender == probedAddress &&
+                      Be16(message, 4) == serviceIdentifier;
+    return ours ? Verdict::EchoReply : Verdict::Unrelated;
 }
 
 }  // namespace pelmora::net

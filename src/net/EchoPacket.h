@@ -31,4 +31,11 @@ enum class Verdict : uint8_t {
 // behind its header.
 Verdict ClassifyPacket(std::span<const uint8_t> packet, uint32_t probedAddress, uint16_t identifier);
 
+// Judges one message as the system's echo service delivers it: the bare
+// ICMP message from `sender`.  A reply counts when it is an echo reply
+// exactly as long as the request, from `probedAddress`, whose identifier,
+// high byte first, is `serviceIdentifier` (the one the service chose).
+Verdict ClassifyServiceReply(std::span<const uint8_t> message, uint32_t sender, uint32_t probedAddress,
+                             uint16_t serviceIdentifier);
+
 }  // namespace pelmora::net

@@ -22,13 +22,24 @@ constexpr std::size_t ReceiveBufferSize = 1024;
 // One per process, counted from 0; each echo request takes the next.
 std::atomic<uint16_t> probeSequence{0};
 
-int32_t AwaitAnswer(platform::DatagramSocket& s, const platform::Deadline& window, uint32_t address,
+// How the socket delivers what arrives: a raw socket every ICMP packet
+// with its IPv4 header, the system's echo service only the replies to its
+// own requests, as bare ICMP messages under an identifier it chose.
+enum class Delivery : uint8_t { Raw, Service };
+
+Verdict Judge(Delivery delivery, std::span<const uint8_t> packet, const platform::IoResult& r, uint32_t address,
+              uint16_t identifier) {
+    return delivery == Delivery::Raw ? ClassifyPacket(packet, address, identifier)
+                                     : ClassifyServiceReply(packet, r.from.address, address, identifier);
+}
+
+int32_t AwaitAnswer(platform::DatagramSocket& s, Delivery delivery, const platform::Deadline& window, uint32_t address,
                     uint16_t identifier) {
     std::array<uint8_t, ReceiveBufferSize> packet{};
     while (!window.Expired()) {
         const platform::IoResult r = s.ReceiveWithin(packet, window);
         if (r.status != platform::IoStatus::Done) return ProbeNoAnswer;
-        switch (ClassifyPacket(std::span<const uint8_t>(packet).first(r.length), address, identifier)) {
+        switch (Judge(delivery, std::span<const uint8_t>(packet).first(r.length), r, address, identifier)) {
             case Verdict::EchoReply: return ProbeHostAnswered;
             case Verdict::Unreachable: return ProbeNoAnswer;
             case Verdict::Unrelated: break;
@@ -37,19 +48,21 @@ int32_t AwaitAnswer(platform::DatagramSocket& s, const platform::Deadline& windo
     return ProbeNoAnswer;
 }
 
-int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, uint32_t address) {
+int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, Delivery delivery, uint32_t address) {
     if (s.SetSendTimeoutMs(ProbeWindowMs) != platform::IoStatus::Done ||
         s.SetReceiveTimeoutMs(ProbeWindowMs) != platform::IoStatus::Done) {
         return ProbeTimeoutFailed;
     }
     // Requests carry the low 16 bits of the process id.
-    const auto identifier = static_cast<uint16_t>(host.ProcessId() & 0xFFFF);
-    const EchoRequest request = BuildEchoRequest(identifier, probeSequence.fetch_add(1));
+    const auto processIdentifier = static_cast<uint16_t>(host.ProcessId() & 0xFFFF);
+    const EchoRequest request = BuildEchoRequest(processIdentifier, probeSequence.fetch_add(1));
     const platform::Deadline sending(host, ProbeWindowMs);
     const platform::IoResult sent = s.SendWithin(request, {address, 0}, sending);
     if (sent.status != platform::IoStatus::Done || sent.length != request.size()) return ProbeSendFailed;
+    // The echo service replaced the identifier with its own, known once sent.
+    const uint16_t identifier = delivery == Delivery::Raw ? processIdentifier : s.LocalEndpoint().port;
     const platform::Deadline window(host, ProbeWindowMs);
-    return AwaitAnswer(s, window, address, identifier);
+    return AwaitAnswer(s, delivery, window, address, identifier);
 }
 
 }  // namespace
@@ -57,9 +70,15 @@ int32_t ProbeOn(platform::Platform& host, platform::DatagramSocket& s, uint32_t 
 int32_t EchoProbe(platform::Platform& host, uint32_t address) {
     platform::SocketLayerUse layer(host);
     if (!layer.Grant().started) return ProbeLayerFailed;
-    std::unique_ptr<platform::DatagramSocket> s = host.OpenSocket(platform::SocketKind::RawIcmp);
-    if (!s) return ProbeSocketFailed;
-    return ProbeOn(host, *s, address);  // the socket closes before the layer use ends
+    // The raw socket needs root (Linux) or an administrator (Windows);
+    // where it is refused, the system's echo service that any permitted
+    // user may use, and only when that is refused too, 3.
+    if (std::unique_ptr<platform::DatagramSocket> raw = host.OpenSocket(platform::SocketKind::RawIcmp)) {
+        return ProbeOn(host, *raw, Delivery::Raw, address);  // the socket closes before the layer use ends
+    }
+    std::unique_ptr<platform::DatagramSocket> service = host.OpenSocket(platform::SocketKind::EchoService);
+    if (!service) return ProbeSocketFailed;
+    return ProbeOn(host, *service, Delivery::Service, address);
 }
 
 }  // namespace pelmora::net

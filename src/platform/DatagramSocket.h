@@ -31,6 +31,13 @@ struct SocketLayerGrant {
 enum class SocketKind : uint8_t {
     Udp,      // IPv4 datagram socket, UDP protocol
     RawIcmp,  // IPv4 raw socket, ICMP protocol: received packets start with the IPv4 header
+    // The system's echo service for users without the raw-socket privilege
+    // (Linux: an ICMP datagram socket; Windows: IcmpSendEcho).  It sends
+    // echo requests and hands back only the echo replies to them, as bare
+    // ICMP messages (no IPv4 header), each from its sender.  The system
+    // picks the identifier of the requests: LocalEndpoint().port, after the
+    // first send, is the identifier the replies carry (high byte first).
+    EchoService,
 };
 
 // How a socket operation ended: the one result of every operation below.

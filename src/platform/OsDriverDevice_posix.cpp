@@ -3,9 +3,18 @@
 // through its platform.)
 #include "src/platform/AbsentDriverDevice.h"
 #include "src/platform/OsDriverDevice.h"
+#if defined(__linux__)
+#include "src/platform/linux/SystemDriverDevice.h"
+#endif
 
 namespace pelmora::platform {
 
-DriverDevice& OsDriverDevice() { return AbsentDriverDevice(); }
+DriverDevice& OsDriverDevice() {
+#if defined(__linux__)
+    return linuxhw::SystemDriverDevice();  // the requests answered in user space
+#else
+    return AbsentDriverDevice();
+#endif
+}
 
 }  // namespace pelmora::platform

@@ -5,6 +5,7 @@
 #include "src/platform/NeverDestroyed.h"
 #include "src/platform/OsDriverDevice.h"
 #include "src/platform/OsProcess.h"
+#include "src/platform/OsEchoService.h"
 #include "src/platform/OsSocket.h"
 
 namespace pelmora::platform {
@@ -28,6 +29,7 @@ SocketLayerGrant OsPlatform::StartSocketLayer() { return OsSocketLayer::Start();
 void OsPlatform::EndSocketLayer() { OsSocketLayer::End(); }
 
 std::unique_ptr<DatagramSocket> OsPlatform::OpenSocket(SocketKind kind) {
+    if (kind == SocketKind::EchoService) return OpenOsEchoService();
     OsSocket s = OsSocket::Open(kind);
     if (!s.Valid()) return nullptr;
     return std::unique_ptr<DatagramSocket>(new (std::nothrow) OsSocket(std::move(s)));

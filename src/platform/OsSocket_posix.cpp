@@ -94,8 +94,14 @@ SocketLayerGrant OsSocketLayer::Start() {
 void OsSocketLayer::End() {}
 
 OsSocket OsSocket::Open(SocketKind kind) {
-    const int fd = kind == SocketKind::Udp ? socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)
-                                           : socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    int fd = -1;
+    switch (kind) {
+        case SocketKind::Udp: fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP); break;
+        case SocketKind::RawIcmp: fd = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP); break;
+        // Linux's ping socket, allowed to the groups of net.ipv4.ping_group_range:
+        // the kernel sets the identifier (the socket's port) and the checksum.
+        case SocketKind::EchoService: fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP); break;
+    }
     if (fd < 0) return OsSocket();
     return OsSocket(static_cast<std::uintptr_t>(fd));
 }

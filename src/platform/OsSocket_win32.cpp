@@ -42,6 +42,8 @@ SocketLayerGrant OsSocketLayer::Start() {
 void OsSocketLayer::End() { WSACleanup(); }
 
 OsSocket OsSocket::Open(SocketKind kind) {
+    // The echo service is no socket here (OsEchoService_win32.cpp).
+    if (kind == SocketKind::EchoService) return OsSocket();
     const SOCKET s = kind == SocketKind::Udp ? socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)
                                              : socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (s == INVALID_SOCKET) return OsSocket();

@@ -80,24 +80,33 @@ TEST(DriverBlocks, ConfigBlockAsksForAFourByteRead) {
     EXPECT_EQ(block.Result(), 0u);
 }
 
-// Without any driver: opening fails as it does when the kernel driver is
-// not installed.
+// On the operating system's own device, on a machine without the boards:
+// elsewhere opening fails as it does when the kernel driver is not
+// installed (OpenFault); on Linux the device opens, and with no declared
+// port range and no card of the family the registration is refused
+// (AttachFault).
+#if defined(__linux__)
+constexpr uint32_t NoLocalBusFault = 0x10;
+#else
+constexpr uint32_t NoLocalBusFault = 0x08;
+#endif
+
 class NoDriver : public LoadedLibrary {};
 
-TEST_F(NoDriver, EveryLocalBusKindFailsWithOpenFault) {
+TEST_F(NoDriver, EveryLocalBusKindFailsWithoutBoards) {
     for (int32_t type : {210, 211, 212, 213, 214, 320, 321, 322, 323, 540, 541, 542, 543}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(SetBoardAttr(3, type, 0x300), 0);
-        EXPECT_EQ(GetFaultFlags(3), 0x08u);
+        EXPECT_EQ(GetFaultFlags(3), NoLocalBusFault);
         EXPECT_EQ(GetBoardAdrs(3), 0u);
         EXPECT_EQ(GetSensorData(3, 0), 0.0);
         EXPECT_EQ(GetStatusFlags(3), 0);
     }
 }
 
-TEST_F(NoDriver, PciScanWithoutDriverFailsWithOpenFault) {
+TEST_F(NoDriver, PciScanWithoutCardsFails) {
     EXPECT_EQ(SetBoardAttr(0, 321, 0), 0);
-    EXPECT_EQ(GetFaultFlags(0), 0x08u);
+    EXPECT_EQ(GetFaultFlags(0), NoLocalBusFault);
 }
 
 class DriverAccess : public BusBench {};

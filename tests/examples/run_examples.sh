@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the documentation's examples: offline, without a driver, and against
+# Runs the documentation's examples: offline, on a machine without boards (and
+# without /etc/pelmora/ports.conf), and against
 # a simulated IoNet unit in another process.
 source "$(dirname "$0")/../tools/common.sh"
 read_channels=$1
@@ -7,7 +8,7 @@ sensor_setup=$2
 unit_program=$3
 
 expect 0 "type 42, count 8000 -> -0.000236" -- "$sensor_setup"
-expect 1 "attach failed, fault flags 0x08 (driver or socket layer not available)" -- "$read_channels" 212 0x300
+expect 1 "attach failed, fault flags 0x10 (board not found or not registered)" -- "$read_channels" 212 0x300
 expect 2 "usage" -- "$read_channels"
 
 address=$(free_loopback)

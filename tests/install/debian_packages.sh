@@ -109,7 +109,34 @@ check "python3-pelmora: its postinst byte-compiles it" grep -q "py3compile -p py
   "$work/python3-pelmora.control/postinst"
 check "python3-pelmora: its prerm removes the byte code" test -x "$work/python3-pelmora.control/prerm"
 
-# All five into one root, as dpkg -i would place them.
+# Access for ordinary users on Linux, which the runtime recommends: the udev
+# rule and the lock directory's tmpfiles.d entry; the postinst makes the
+# group and tolerates a machine without udev.
+deb_arch=all check_package pelmora-udev admin "$(printf '%s\n' lib/udev/rules.d/60-pelmora.rules lib/tmpfiles.d/pelmora.conf)" \
+  adduser udev
+check "$runtime recommends pelmora-udev" \
+  test "$(dpkg-deb -f "$packages/${runtime}_${PELMORA_VERSION}_$arch.deb" Recommends)" = pelmora-udev
+check "pelmora-udev: its postinst makes the system group pelmora" \
+  grep -q "addgroup --system pelmora" "$work/pelmora-udev.control/postinst"
+# Its postinst with stand-ins for addgroup and systemd-tmpfiles that record
+# their arguments and a udevadm that always fails (no udev running).
+fakebin=$work/udev-fakebin
+mkdir -p "$fakebin"
+printf '#!/bin/sh\necho "$(basename "$0") $*" >>"%s/calls"\n' "$fakebin" >"$fakebin/addgroup"
+cp "$fakebin/addgroup" "$fakebin/systemd-tmpfiles"
+printf '#!/bin/sh\necho "udevadm $*" >>"%s/calls"\nexit 1\n' "$fakebin" >"$fakebin/udevadm"
+chmod +x "$fakebin"/*
+check "pelmora-udev: its postinst succeeds when udevadm fails" \
+  env PATH="$fakebin:/usr/bin:/bin" sh "$work/pelmora-udev.control/postinst" configure
+check "pelmora-udev: the postinst made the system group, the lock directory and triggered the cards" \
+  test "$(cut -d' ' -f1-3 "$fakebin/calls")" = "$(printf '%s\n' 'addgroup --system pelmora' \
+    'systemd-tmpfiles --create pelmora.conf' 'udevadm control --reload-rules' 'udevadm trigger --subsystem-match=pci')"
+check "pelmora-udev: the rule opens only the resourceN files of the family's cards to the group" \
+  grep -q 'ATTR{vendor}=="0x10b5", ATTR{device}=="0x9050", ATTR{subsystem_vendor}=="0x5a17", RUN+="/bin/sh -c .chgrp pelmora /sys%p/resource\[0-9\]\* && chmod g+rw /sys%p/resource\[0-9\]\*' \
+  "$work/pelmora-udev/usr/lib/udev/rules.d/60-pelmora.rules"
+check "pelmora-udev: the lock directory" grep -qx 'd /run/lock/pelmora 1777 root root -' "$work/pelmora-udev/usr/lib/tmpfiles.d/pelmora.conf"
+
+# All six into one root, as dpkg -i would place them.
 root=$work/root
 for deb in "$packages"/*.deb; do dpkg -x "$deb" "$root"; done
 check_library "$root/usr/$PELMORA_LIBDIR"

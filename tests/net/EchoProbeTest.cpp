@@ -259,6 +259,77 @@ TEST_F(EchoProbe, TheWindowReadsPastUnrelatedPacketsAndEndsAt500Ms) {
     }
 }
 
+// Where the raw socket is refused, the system's echo service: it takes the
+// same request, picks the identifier itself (its local port, 0xBEEF here)
+// and hands back bare ICMP messages.
+TEST_F(EchoProbe, WithoutARawSocketTheEchoServiceAnswers) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> message;
+        uint32_t from;
+        int32_t code;
+    };
+    std::vector<uint8_t> reply = EchoOf(0, 0);
+    reply[4] = 0xBE;  // the service's identifier, high byte first
+    reply[5] = 0xEF;
+    std::vector<uint8_t> longer = reply;
+    longer.push_back(0x41);
+    std::vector<uint8_t> request = reply;
+    request[0] = 8;
+    const Case cases[] = {
+        {"the service's reply", reply, Localhost, 0},
+        {"a reply under the process's own identifier", EchoOf(OurIdentifier(), 0), Localhost, 6},
+        {"a reply from another host", reply, 0x7F000002, 6},
+        {"one byte too long", longer, Localhost, 6},
+        {"an echo request", request, Localhost, 6},
+    };
+    for (const Case& c : cases) {
+        ScriptedIcmp icmp(platform);
+        std::vector<platform::SocketKind> asked;
+        platform.socketMaker = [&](platform::SocketKind kind) -> std::unique_ptr<platform::DatagramSocket> {
+            asked.push_back(kind);
+            return kind == platform::SocketKind::EchoService ? icmp.socket.Open() : nullptr;
+        };
+        icmp.socket.local = {0, 0xBEEF};
+        icmp.socket.incoming.emplace_back(c.message, c.from, 0);
+        EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), c.code) << c.name;
+        EXPECT_EQ(asked, (std::vector<platform::SocketKind>{platform::SocketKind::RawIcmp,
+                                                            platform::SocketKind::EchoService}));
+        platform.socketMaker = nullptr;
+    }
+}
+
+TEST_F(EchoProbe, TheServiceIsSentTheSpecifiedRequest) {
+    ScriptedIcmp icmp(platform);
+    std::vector<std::vector<uint8_t>> sent;
+    icmp.socket.onSend = [&](std::span<const uint8_t> bytes) {
+        sent.emplace_back(bytes.begin(), bytes.end());
+        return static_cast<int32_t>(bytes.size());
+    };
+    platform.socketMaker = [&](platform::SocketKind kind) -> std::unique_ptr<platform::DatagramSocket> {
+        return kind == platform::SocketKind::EchoService ? icmp.socket.Open() : nullptr;
+    };
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 6);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 40u);
+    EXPECT_EQ(sent[0][0], 8);
+    EXPECT_EQ(sent[0][4] | sent[0][5] << 8, OurIdentifier());
+    EXPECT_EQ(HexText(std::span(sent[0]).subspan(8, 4)), "41 42 43 44");
+    platform.socketMaker = nullptr;
+}
+
+TEST_F(EchoProbe, RawSocketAndServiceBothRefusedAnswers3) {
+    ScriptedIcmp icmp(platform);
+    int asked = 0;
+    platform.socketMaker = [&](platform::SocketKind) -> std::unique_ptr<platform::DatagramSocket> {
+        ++asked;
+        return nullptr;
+    };
+    EXPECT_EQ(SetBoardAttr(PELMORA_PROBE_INDEX, 4, Localhost), 3);
+    EXPECT_EQ(asked, 2);
+    platform.socketMaker = nullptr;
+}
+
 // Without a free descriptor no socket can be created: the probe answers 3.
 TEST_F(EchoProbe, NoSocketAnswers3) {
     // One probe beforehand: the undefined-behaviour checker of the sanitizer

@@ -36,9 +36,11 @@ expect 2 "loopback addresses only" -- "$tool" unit --listen 10.1.2.3
 expect 0 "pelmora 1.0.0" -- "$tool" --version
 expect 0 "library Pelmora 1.0.0, built into this tool" -- "$tool" -V
 
-# No kernel driver on this machine: a real local-bus attach fails and says why.
-expect 1 "fault flags 0x08: OpenFault" -- "$tool" read --type 212 --address 0x300
-expect 1 "kernel driver" -- "$tool" info --type 321 --address 0
+# No boards on this machine and no declared port range: a real local-bus
+# attach fails and says why.
+expect 1 "fault flags 0x10: AttachFault" -- "$tool" read --type 212 --address 0x300
+expect 1 "no port range is declared in /etc/pelmora/ports.conf" -- "$tool" info --type 213 --address 0x300
+expect 1 "no PCI card of type 321 in /sys/bus/pci/devices" -- "$tool" info --type 321 --address 0
 
 # The in-process simulated bench, every kind.
 expect 0 "    1234  " -- "$tool" read --type 210 --address 0x300 --simulate

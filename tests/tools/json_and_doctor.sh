@@ -45,8 +45,8 @@ assert o["fault_flags"] == 0 and o["faults"] == [] and o["advice"] == []
 
 json "info --json of a board that does not attach" 1 '
 assert o["attached"] is False and o["attach_result"] == 0
-assert o["fault_flags"] == 8 and o["faults"] == ["OpenFault"]
-assert o["advice"][0]["flag"] == "OpenFault" and "kernel driver" in o["advice"][0]["advice"]
+assert o["fault_flags"] == 16 and o["faults"] == ["AttachFault"]
+assert o["advice"][0]["flag"] == "AttachFault" and "registered" in o["advice"][0]["advice"]
 ' -- "$tool" info --type 213 --address 0x300 --json
 json "info --json: a reset board with its status" 0 '
 assert o["type"] == 541 and o["fault_flags"] == 0 and o["status_flags"] == 0x80 and o["status"] == ["ready"]
@@ -65,14 +65,19 @@ raw_allowed=$("$py" -c 'import json,sys; print(json.load(open(sys.argv[1]))["pro
 
 # doctor without a bench or a board.
 expect 0 "  library         Pelmora 1.0.0, built into this tool" -- "$tool" doctor
-expect 0 "  kernel driver   none: " -- "$tool" doctor
+expect 0 "  kernel driver   reachable: its device opened" -- "$tool" doctor
+expect 0 "    ports.conf      /etc/pelmora/ports.conf: none, so no port board can be attached" -- "$tool" doctor
 expect 0 "boards: none asked about" -- "$tool" doctor
 json "doctor --json: the machine's facts" 0 "
-assert list(o) == ['library_version', 'shared_library', 'bits', 'kernel_driver', 'raw_sockets', 'bench', 'boards'], list(o)
+assert list(o) == ['library_version', 'shared_library', 'bits', 'kernel_driver', 'local_bus', 'raw_sockets', 'bench',
+                   'boards'], list(o)
 assert o['library_version'] == '1.0.0'
 assert o['bits'] == struct.calcsize('P') * 8
-assert o['kernel_driver']['reachable'] is False and 'OpenFault' in o['kernel_driver']['why']
-assert o['raw_sockets']['allowed'] == $raw_allowed  # as the probe itself found
+assert o['kernel_driver']['reachable'] is True  # the Linux device: every refusal comes at registration
+bus = o['local_bus']
+assert bus['ports_conf'] == {'path': '/etc/pelmora/ports.conf', 'found': False, 'ranges': [], 'bad_lines': []}, bus
+assert bus['pci_cards'] == [], bus
+assert o['raw_sockets']['probe_can_run'] == $raw_allowed  # as the probe itself found (raw socket or echo service)
 assert o['bench'] == {'PELMORA_BENCH': None, 'option': None}
 assert o['boards'] == []
 lib = o['shared_library']
@@ -114,11 +119,11 @@ assert [b['address'] for b in o['boards']] == ['0x%X' % (0x200 + 16 * i) for i i
 assert all(b['attached'] for b in o['boards']), o['boards']
 " -- "$tool" doctor --json --bench "$dir/many.toml"
 
-# A board named: real (no driver here), simulated, and one the bench lacks.
-json "doctor --json --type: no kernel driver" 0 "
+# A board named: real (no boards here), simulated, and one the bench lacks.
+json "doctor --json --type: no declared port range" 0 "
 (b,) = o['boards']
-assert b['attached'] is False and b['attach_result'] == 0 and b['faults'] == ['OpenFault'], b
-assert b['advice'][0]['flag'] == 'OpenFault'
+assert b['attached'] is False and b['attach_result'] == 0 and b['faults'] == ['AttachFault'], b
+assert b['advice'][0]['flag'] == 'AttachFault'
 " -- "$tool" doctor --json --type 213 --address 0x300
 json "doctor --json --reset: nothing at that port of the bench" 0 "
 (b,) = o['boards']
@@ -208,12 +213,14 @@ b = o['bench']
 assert [(x['type'], x['kind'], x['address'], x['line']) for x in b['boards']] == [(321, 'PCI', '1:4', 1), (213, 'port', '0x300', 5), (323, 'PCI', '3:0', 8), (321, 'PCI', '2:1', 12)], b
 assert [(x['type'], x['address'], x['served_by_tool']) for x in b['units']] == [(431, '10.1.2.3', False)], b
 " -- "$tool" list --json --bench "$dir/cards.toml"
-json "list --json: no kernel driver, nothing scanned" 0 "
-assert o['pci_cards'] == {'scanned': False, 'fault_flags': 8, 'faults': ['OpenFault']}, o
+# This machine has no card of the family: the scan (the Linux driver
+# device reads /sys/bus/pci/devices) finds none.
+json "list --json: no card on this machine" 0 "
+assert o['pci_cards']['scanned'] is True and o['pci_cards']['cards'] == [], o
 assert o['bench'] is None
 " -- "$tool" list --json
 expect 0 "  type 323 on bus 3 slot 0 (--address 3:0)" -- "$tool" list --bench "$dir/cards.toml"
-expect 0 "PCI cards: not scanned" -- "$tool" list
+expect 0 "PCI cards: none found by scanning" -- "$tool" list
 expect 1 "the bench file is not used" -- "$tool" list --bench "$dir/bad.toml"
 expect 1 "no PCI card of type 322 was found by scanning the bus" -- "$tool" info --type 322 --address 0 --bench "$dir/cards.toml"
 

@@ -156,11 +156,11 @@ fi
 # A board that does not attach: the reason on stderr, never in the log,
 # and a log of an earlier run stays as it was.
 printf 'an earlier log\n' >"$dir/kept.csv"
-expect 1 "OpenFault" -- "$tool" read --type 212 --address 0x300 --format csv --output "$dir/kept.csv"
+expect 1 "AttachFault" -- "$tool" read --type 212 --address 0x300 --format csv --output "$dir/kept.csv"
 [ "$(cat "$dir/kept.csv")" = "an earlier log" ] && echo "ok: the earlier log is kept" ||
   { echo "FAIL: a failed attach replaced the log"; failures=$((failures + 1)); }
 "$tool" read --type 212 --address 0x300 --format csv >"$dir/none.csv" 2>"$dir/none.err"
-[ $? -eq 1 ] && [ ! -s "$dir/none.csv" ] && grep -q OpenFault "$dir/none.err" && echo "ok: a failed attach stays out of the log" ||
+[ $? -eq 1 ] && [ ! -s "$dir/none.csv" ] && grep -q AttachFault "$dir/none.err" && echo "ok: a failed attach stays out of the log" ||
   { echo "FAIL: a failed attach"; cat "$dir/none.csv" "$dir/none.err"; failures=$((failures + 1)); }
 
 # Every command's help shows its options.

@@ -55,7 +55,7 @@ mapfile -t imports < <(awk '/DLL Name:/ {print $NF}' <<<"$dump")
 echo "imports: ${imports[*]}"
 for dll_name in "${imports[@]}"; do
   case "${dll_name,,}" in
-    kernel32.dll | ws2_32.dll | wsock32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
+    kernel32.dll | ws2_32.dll | wsock32.dll | iphlpapi.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
     *) fail "imports $dll_name, which is not a system DLL" ;;
   esac
 done

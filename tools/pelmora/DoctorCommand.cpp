@@ -14,6 +14,7 @@
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/JsonFacts.h"
 #include "tools/pelmora/LoaderSearch.h"
+#include "tools/pelmora/LocalBus.h"
 #include "tools/pelmora/SimulateOptions.h"
 #include "tools/pelmora/ToolPlatform.h"
 #include "tools/pelmora/Versions.h"
@@ -78,14 +79,15 @@ bool KernelDriverReachable() {
 
 const char* const NoDriverWhy =
     "this build of the library has no kernel driver for the local-bus boards (there is "
-    "none on Linux): attaching a port board, PCI card or alternate-set board gives OpenFault "
+    "none on this system): attaching a port board, PCI card or alternate-set board gives OpenFault "
     "(0x08). Network units need none. Simulated boards: --simulate, --bench FILE, or the "
     "simulated library libpelmora-sim with PELMORA_BENCH";
 
-// Whether the echo probe's raw ICMP socket can be had.
-bool RawSocketsAllowed() {
+// Whether the echo probe's raw ICMP socket, or else the system's echo
+// service for other users, can be had.
+bool SocketAllowed(platform::SocketKind kind) {
     platform::SocketLayerUse layer(ToolPlatform());
-    return layer.Grant().started && ToolPlatform().OpenSocket(platform::SocketKind::RawIcmp) != nullptr;
+    return layer.Grant().started && ToolPlatform().OpenSocket(kind) != nullptr;
 }
 
 // A bench file read: its problems, or its bench.
@@ -224,7 +226,8 @@ int RunDoctor(const Args& args) {
     const LoaderAnswer library = FindSharedLibrary(SharedLibraryName);
     const int bits = static_cast<int>(sizeof(void*) * 8);
     const bool driver = KernelDriverReachable();
-    const bool raw = RawSocketsAllowed();
+    const bool raw = SocketAllowed(platform::SocketKind::RawIcmp);
+    const bool service = !raw && SocketAllowed(platform::SocketKind::EchoService);
     const char* const env = std::getenv("PELMORA_BENCH");
     const BenchCheck envBench = CheckBench(env != nullptr && *env != '\0' ? std::optional<std::string>(env) : std::nullopt);
     const BenchCheck optionBench = CheckBench(options.Get("bench"));
@@ -253,12 +256,17 @@ int RunDoctor(const Args& args) {
     }
     for (BoardCheck& board : boards) AttachAndCheck(board, options.Has("reset"));
 
-    const std::string rawText = raw ? "allowed: 'pelmora ping' and the library's echo probe can open their raw ICMP socket"
-                                    : "not allowed: the echo probe ('pelmora ping') needs root or CAP_NET_RAW";
+    const std::string rawText =
+        raw       ? "allowed: 'pelmora ping' and the library's echo probe can open their raw ICMP socket"
+        : service ? "not allowed, but the echo probe ('pelmora ping') uses the system's echo service instead "
+                    "(an ICMP datagram socket, allowed by net.ipv4.ping_group_range)"
+                  : "not allowed, nor the system's echo service: the echo probe ('pelmora ping') needs root or "
+                    "CAP_NET_RAW, or this user's group in net.ipv4.ping_group_range";
     if (options.Has("json")) {
         Json out{{"library_version", version}, {"shared_library", LibraryJson(library)}, {"bits", bits}};
         out["kernel_driver"] = Json{{"reachable", driver}, {"why", driver ? "its device opened" : NoDriverWhy}};
-        out["raw_sockets"] = Json{{"allowed", raw}, {"why", rawText}};
+        if (Json local = MachineLocalBusJson(); !local.is_null()) out["local_bus"] = local;
+        out["raw_sockets"] = Json{{"allowed", raw}, {"probe_can_run", raw || service}, {"why", rawText}};
         out["bench"] = Json{{"PELMORA_BENCH", BenchJson(envBench)}, {"option", BenchJson(optionBench)}};
         Json list = Json::array();
         for (const BoardCheck& board : boards) list.push_back(BoardJson(board));
@@ -271,6 +279,7 @@ int RunDoctor(const Args& args) {
     std::printf("  shared library  %s\n", LibraryText(library).c_str());
     std::printf("  process         %d-bit\n", bits);
     std::printf("  kernel driver   %s\n", driver ? "reachable: its device opened" : (std::string("none: ") + NoDriverWhy).c_str());
+    std::fputs(MachineLocalBusText().c_str(), stdout);
     std::printf("  raw sockets     %s\n", rawText.c_str());
     std::printf("  PELMORA_BENCH   %s\n",
                 BenchText(envBench, "not set (a program on the simulated library gets its built-in bench)").c_str());

@@ -5,6 +5,7 @@
 #include "tools/pelmora/Commands.h"
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/JsonFacts.h"
+#include "tools/pelmora/LocalBus.h"
 #include "tools/pelmora/SimulateOptions.h"
 #include "pelmora.h"
 
@@ -104,6 +105,7 @@ int RunInfo(const Args& args) {
     if (result != 1) {
         if (!json) {
             std::fputs(AttachFailureText(choice, result).c_str(), stdout);
+            if (!bench) std::fputs(MachineLocalBusWhy(*choice.type, choice.address).c_str(), stdout);
             return ExitFailed;
         }
         Json out = BoardJson(choice, result);

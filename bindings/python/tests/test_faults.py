@@ -2,6 +2,7 @@
 recovery by reset, failed attaches; and the fault frame on a stand-in library
 where a real board cannot be made to fail quickly."""
 
+import sys
 import time
 import warnings
 
@@ -68,12 +69,17 @@ def test_a_silent_unit_raises_net_after_three_tries_and_reset_recovers(lib, clos
 
 
 @pytest.mark.parametrize("board_type, address", [(213, 0x300), (321, (1, 4)), (541, 0x340)])
-def test_local_bus_boards_fail_to_attach_without_the_driver(lib, board_type, address):
+def test_local_bus_boards_fail_to_attach_without_boards(lib, board_type, address):
+    # On Linux the library answers the driver's requests itself: with no
+    # declared port range and no card of the family the registration is
+    # refused (ATTACH); elsewhere there is no driver to open (OPEN).
     with pytest.raises(pelmora.AttachError) as caught:
         lib.attach(2, board_type, address)
     error = caught.value
-    assert error.faults == FaultFlags.OPEN and error.slot == 2 and error.board_type == board_type
-    assert "driver" in error.meaning and "0x08" in str(error)
+    expected, word = (FaultFlags.ATTACH, "0x10") if sys.platform.startswith("linux") else (FaultFlags.OPEN, "0x08")
+    assert error.faults == expected and error.slot == 2 and error.board_type == board_type
+    assert "registered" in error.meaning if expected == FaultFlags.ATTACH else "driver" in error.meaning
+    assert word in str(error)
     assert all(b.slot != 2 for b in lib.boards)
 
 
