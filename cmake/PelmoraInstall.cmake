@@ -91,7 +91,8 @@ if(NOT WIN32)
 endif()
 
 # The Windows zip (see PelmoraPackages.cmake) has a folder per build, x86/
-# or x64/, with the DLL, its import library and the .def, and beside them
+# or x64/, with the DLL, its import libraries (MinGW's .dll.a, Microsoft's
+# .lib) and the .def, and beside them
 # the header and the docs.  Installed only when asked for by component.
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -104,12 +105,16 @@ if(WIN32)
           ARCHIVE DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_IMPORT_DEF> DESTINATION ${PELMORA_ZIP_ARCH}
           RENAME Pelmora.def COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+  install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_MSVC_IMPORT_LIBRARY> DESTINATION ${PELMORA_ZIP_ARCH}
+          COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   if(TARGET pelmora_sim_library)
     install(TARGETS pelmora_sim_library
             RUNTIME DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL
             ARCHIVE DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
     install(FILES $<TARGET_PROPERTY:pelmora_sim_library,PELMORA_IMPORT_DEF> DESTINATION ${PELMORA_ZIP_ARCH}
             RENAME PelmoraSim.def COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+    install(FILES $<TARGET_PROPERTY:pelmora_sim_library,PELMORA_MSVC_IMPORT_LIBRARY> DESTINATION ${PELMORA_ZIP_ARCH}
+            COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   endif()
   install(FILES ${PELMORA_PUBLIC_HEADER} DESTINATION include COMPONENT windows_zip_common EXCLUDE_FROM_ALL)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT windows_zip_common EXCLUDE_FROM_ALL)

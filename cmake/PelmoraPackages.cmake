@@ -48,8 +48,9 @@ else()
   # CPack would put a project-wide summary before it.
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 
-  # Every package carries /usr/share/doc/<package>/copyright (DEP-5) and
-  # changelog.Debian.gz, as Debian policy asks of each binary package.
+  # Every package carries /usr/share/doc/<package>/copyright (DEP-5) and its
+  # changelog, as Debian policy asks of each binary package (changelog.gz:
+  # the packages are native, made from this tree, with no Debian revision).
   set(PELMORA_DEB_CHANGELOG_DIR ${PROJECT_BINARY_DIR}/packaging)
   # The changelog's date is the build's (SOURCE_DATE_EPOCH when set).
   string(TIMESTAMP PELMORA_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -75,12 +76,13 @@ else()
       set(CPACK_DEBIAN_${c}_PACKAGE_CONTROL_STRICT_PERMISSION ON PARENT_SCOPE)
     endif()
     set(changelog_dir ${PELMORA_DEB_CHANGELOG_DIR}/${name})
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${changelog_dir}/changelog.Debian @ONLY)
-    execute_process(COMMAND gzip -9nf ${changelog_dir}/changelog.Debian RESULT_VARIABLE gzip_failed)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${changelog_dir}/changelog @ONLY)
+    execute_process(COMMAND gzip -9nc ${changelog_dir}/changelog OUTPUT_FILE ${changelog_dir}/changelog.gz
+                    RESULT_VARIABLE gzip_failed)
     if(gzip_failed)
-      message(FATAL_ERROR "gzip could not compress ${changelog_dir}/changelog.Debian")
+      message(FATAL_ERROR "gzip could not compress ${changelog_dir}/changelog")
     endif()
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${changelog_dir}/changelog.Debian.gz
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${changelog_dir}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
     set_property(GLOBAL APPEND PROPERTY PELMORA_DEB_COMPONENTS ${component})
   endfunction()
