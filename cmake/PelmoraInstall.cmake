@@ -4,7 +4,7 @@
 #                Pelmora.dll on Windows)
 #   simulated    the simulated library (libpelmora-sim.so.1 and the file it
 #                names; PelmoraSim.dll on Windows)
-#   development  pelmora.h, the unversioned links (the import libraries and
+#   development  pelmora.h and pelmora.hpp, the unversioned links (the import libraries and
 #                the .def files on Windows), the CMake package, pelmora.pc
 #                and pelmora-sim.pc, the docs and the examples
 #   tools        the pelmora tool and the simulated unit pelmora-ionet-unit
@@ -13,7 +13,8 @@
 include(CMakePackageConfigHelpers)
 
 set(PELMORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pelmora)
-set(PELMORA_PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora.h)
+# The C interface and the header-only C++ interface over it.
+set(PELMORA_PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora.h ${PROJECT_SOURCE_DIR}/include/pelmora.hpp)
 
 install(TARGETS pelmora EXPORT PelmoraTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime

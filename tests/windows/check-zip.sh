@@ -28,6 +28,7 @@ zip=$packages/$top.zip
 listed=$("$cmake" -E tar tf "$zip" | grep -v '/$' | sort)
 expected=$( {
   echo "$top/include/pelmora.h"
+  echo "$top/include/pelmora.hpp"
   (cd "$source/docs" && find . -type f | sed "s|^\./|$top/docs/|")
   for arch in x86 x64; do
     for base in Pelmora PelmoraSim; do printf "$top/$arch/%s\n" $base.dll lib$base.dll.a $base.def $base.lib; done
@@ -44,7 +45,9 @@ fi
 unpacked=$packages/unpacked
 mkdir -p "$unpacked"
 (cd "$unpacked" && "$cmake" -E tar xf "$zip")
-cmp -s "$source/include/pelmora.h" "$unpacked/$top/include/pelmora.h" || fail "include/pelmora.h is not the header"
+for header in pelmora.h pelmora.hpp; do
+  cmp -s "$source/include/$header" "$unpacked/$top/include/$header" || fail "include/$header is not the header"
+done
 
 # check_dll BASE EXPECTED: the arch folder's BASE.dll is of its machine and
 # stripped, BASE.def has the 34 exports at their ordinals, libBASE.dll.a
