@@ -20,8 +20,9 @@
  * channel" is one outside 0 .. channel count - 1: nothing is sent.
  * "Blocks: T" is one command transaction, bounded by the board's kind:
  *   port, alternate and PCI boards: each wait for the board's ready or
- *     reply bit gives up after 1 s, and a failed wait stops the
- *     transaction, so T is at most about 1 s;
+ *     reply bit gives up after 1 s and the first one that gives up ends
+ *     the transaction, so a board that does not answer costs about 1 s
+ *     (one that answers, microseconds per byte);
  *   network units: at most 3 tries, each of up to 0.2 s to send and a
  *     0.2 s reply window, so T is at most 3 x (0.2 s + 0.2 s); a command
  *     without a reply is one try;
@@ -78,7 +79,7 @@ extern "C" {
 /* SetBoardAttr index that runs the ICMP echo probe (with type 4). */
 #define PELMORA_PROBE_INDEX   0xFFFFFFFFu
 
-/* Sends value, in counts of the channel's sensor type, in calibration mode mode; the board's answer. Placeholder, bad channel: 0.0. Blocks as one transaction (T). */
+/* Sends value, in counts of the channel's sensor type, in calibration mode mode; the board's answer. Placeholder, bad channel: 0.0. Blocks: T. */
 PELMORA_EXPORT double   PELMORA_CALL Calibrate(int32_t index, int32_t channel, int32_t mode, double value);
 /* 1 once after the network unit restarted (the library's view is then reset), else 0. Other kinds and placeholder: 0, nothing sent. Blocks: T. */
 PELMORA_EXPORT int32_t  PELMORA_CALL ChkIoNetReset(int32_t index);
