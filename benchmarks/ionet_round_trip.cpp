@@ -170,7 +170,7 @@ Timings Interleaved(int32_t slot, uint32_t responder, int calls, unsigned seed) 
         } else {
             GetAllSensors(slot, values.data());
         }
-        t.callUs[c].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        t.callUs[static_cast<std::size_t>(c)].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     if (GetFaultFlags(slot) != 0) t.failed = true;
     return t;

@@ -4,7 +4,7 @@
 #                Pelmora.dll on Windows)
 #   simulated    the simulated library (libpelmora-sim.so.1 and the file it
 #                names; PelmoraSim.dll on Windows)
-#   development  pelmora.h and pelmora_info.h, the unversioned links (the import libraries and
+#   development  pelmora.h, pelmora.hpp and pelmora_info.h, the unversioned links (the import libraries and
 #                the .def files on Windows), the CMake package, pelmora.pc
 #                and pelmora-sim.pc, the docs and the examples
 #   tools        the pelmora tool and the simulated unit pelmora-ionet-unit
@@ -13,7 +13,8 @@
 include(CMakePackageConfigHelpers)
 
 set(PELMORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pelmora)
-set(PELMORA_PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora.h)
+# The C interface and the header-only C++ interface over it.
+set(PELMORA_PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora.h ${PROJECT_SOURCE_DIR}/include/pelmora.hpp)
 # What the numbers of pelmora.h mean; header-only, nothing exported for it.
 set(PELMORA_INFO_HEADER ${PROJECT_SOURCE_DIR}/include/pelmora_info.h)
 
@@ -103,7 +104,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # The Windows zip (see PelmoraPackages.cmake) has a folder per build, x86/
-# or x64/, with the DLL, its import library and the .def, and beside them
+# or x64/, with the DLL, its import libraries (MinGW's .dll.a, Microsoft's
+# .lib) and the .def, and beside them
 # the header and the docs.  Installed only when asked for by component.
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -116,12 +118,16 @@ if(WIN32)
           ARCHIVE DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_IMPORT_DEF> DESTINATION ${PELMORA_ZIP_ARCH}
           RENAME Pelmora.def COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+  install(FILES $<TARGET_PROPERTY:pelmora,PELMORA_MSVC_IMPORT_LIBRARY> DESTINATION ${PELMORA_ZIP_ARCH}
+          COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   if(TARGET pelmora_sim_library)
     install(TARGETS pelmora_sim_library
             RUNTIME DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL
             ARCHIVE DESTINATION ${PELMORA_ZIP_ARCH} COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
     install(FILES $<TARGET_PROPERTY:pelmora_sim_library,PELMORA_IMPORT_DEF> DESTINATION ${PELMORA_ZIP_ARCH}
             RENAME PelmoraSim.def COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
+    install(FILES $<TARGET_PROPERTY:pelmora_sim_library,PELMORA_MSVC_IMPORT_LIBRARY> DESTINATION ${PELMORA_ZIP_ARCH}
+            COMPONENT windows_zip_arch EXCLUDE_FROM_ALL)
   endif()
   install(FILES ${PELMORA_PUBLIC_HEADER} DESTINATION include COMPONENT windows_zip_common EXCLUDE_FROM_ALL)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT windows_zip_common EXCLUDE_FROM_ALL)

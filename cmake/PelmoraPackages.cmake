@@ -5,13 +5,13 @@
 #                   the ldconfig trigger
 #   libpelmora-sim1 simulated: the simulated library, with its shlibs entry
 #                   and the ldconfig trigger
-#   libpelmora-dev  development; depends on libpelmora1 and libpelmora-sim1
-#                   of the same version
+#   libpelmora-dev  development: pelmora.h and pelmora.hpp; depends on
+#                   libpelmora1 and libpelmora-sim1 of the same version
 #   pelmora-tools   tools; they link the library statically, so they need
 #                   only the C and C++ runtimes
 #   python3-pelmora the Python package for Debian's Python, byte-compiled
 #                   when installed; depends on libpelmora1 of the same
-#                   version, which it loads
+#                   version, which it loads, and recommends libpelmora-sim1
 #   pelmora-udev    access for ordinary users on Linux: the udev rule that
 #                   opens the family's PCI BAR files to the group pelmora
 #                   (made by its postinst) and the lock directory; kept out
@@ -44,72 +44,103 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL runtime simulated development tools python udev)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
   set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime simulated)
   # A package's summary is the first line of its component's description;
   # CPack would put a project-wide summary before it.
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libpelmora${PROJECT_VERSION_MAJOR})
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+  # Every package carries /usr/share/doc/<package>/copyright (DEP-5) and its
+  # changelog, as Debian policy asks of each binary package (changelog.gz:
+  # the packages are native, made from this tree, with no Debian revision).
+  set(PELMORA_DEB_CHANGELOG_DIR ${PROJECT_BINARY_DIR}/packaging)
+  # The changelog's date is the build's (SOURCE_DATE_EPOCH when set).
+  string(TIMESTAMP PELMORA_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+
+  # pelmora_deb_package(COMPONENT NAME SECTION DESCRIPTION [DEPENDS_ON component...]
+  #                     [ARCHITECTURE a] [CONTROL_EXTRA file...])
+  # One Debian package made of one install component; a new package is one
+  # more call here and its component in the install rules.
+  function(pelmora_deb_package component name section description)
+    cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARCHITECTURE" "DEPENDS_ON;CONTROL_EXTRA")
+    string(TOUPPER ${component} c)
+    set(CPACK_DEBIAN_${c}_PACKAGE_NAME ${name} PARENT_SCOPE)
+    set(CPACK_DEBIAN_${c}_PACKAGE_SECTION ${section} PARENT_SCOPE)
+    set(CPACK_COMPONENT_${c}_DESCRIPTION "${description}" PARENT_SCOPE)
+    if(arg_DEPENDS_ON)
+      set(CPACK_COMPONENT_${c}_DEPENDS ${arg_DEPENDS_ON} PARENT_SCOPE)
+    endif()
+    if(arg_ARCHITECTURE)
+      set(CPACK_DEBIAN_${c}_PACKAGE_ARCHITECTURE ${arg_ARCHITECTURE} PARENT_SCOPE)
+    endif()
+    if(arg_CONTROL_EXTRA)
+      set(CPACK_DEBIAN_${c}_PACKAGE_CONTROL_EXTRA ${arg_CONTROL_EXTRA} PARENT_SCOPE)
+      set(CPACK_DEBIAN_${c}_PACKAGE_CONTROL_STRICT_PERMISSION ON PARENT_SCOPE)
+    endif()
+    set(changelog_dir ${PELMORA_DEB_CHANGELOG_DIR}/${name})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${changelog_dir}/changelog @ONLY)
+    execute_process(COMMAND gzip -9nc ${changelog_dir}/changelog OUTPUT_FILE ${changelog_dir}/changelog.gz
+                    RESULT_VARIABLE gzip_failed)
+    if(gzip_failed)
+      message(FATAL_ERROR "gzip could not compress ${changelog_dir}/changelog")
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${changelog_dir}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
+    set_property(GLOBAL APPEND PROPERTY PELMORA_DEB_COMPONENTS ${component})
+  endfunction()
+
+  set(runtime libpelmora${PROJECT_VERSION_MAJOR})
+  set(simulated libpelmora-sim${PROJECT_VERSION_MAJOR})
+  pelmora_deb_package(runtime ${runtime} libs
+    "driver library for Pelmora analog-input boards
+The shared library libpelmora.so.1: I/O-port boards and PCI cards through
+the kernel driver, and IoNet network units by UDP."
+    CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS pelmora-udev)
-  string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION
-    "driver library for Pelmora analog-input boards\n"
-    "The shared library libpelmora.so.1: I/O-port boards and PCI cards through\n"
-    "the kernel driver, and IoNet network units by UDP.")
-  set(CPACK_DEBIAN_SIMULATED_PACKAGE_NAME libpelmora-sim${PROJECT_VERSION_MAJOR})
-  set(CPACK_DEBIAN_SIMULATED_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_SIMULATED_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
-  string(CONCAT CPACK_COMPONENT_SIMULATED_DESCRIPTION
+  pelmora_deb_package(simulated ${simulated} libs
     "simulated Pelmora board library, for developing without hardware
-"
-    "The shared library libpelmora-sim.so.1: the functions of libpelmora.so.1 on a
-"
-    "simulated bench of boards and network units described in a TOML file
-"
-    "(PELMORA_BENCH), with moving signals and scheduled faults.")
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libpelmora-dev)
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-  string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-    "driver library for Pelmora analog-input boards - development files\n"
-    "The headers pelmora.h and pelmora_info.h, the CMake package Pelmora,\n"
-    "pelmora.pc for pkg-config, the documentation and the examples.")
-  set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME pelmora-tools)
-  set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
-  string(CONCAT CPACK_COMPONENT_TOOLS_DESCRIPTION
-    "bring-up and diagnostics tools for Pelmora analog-input boards\n"
-    "The pelmora tool (demo, read, info, ping, unit) and pelmora-ionet-unit,\n"
-    "a simulated IoNet network unit on a loopback address.")
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-pelmora)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+The shared library libpelmora-sim.so.1: the functions of libpelmora.so.1 on a
+simulated bench of boards and network units described in a TOML file
+(PELMORA_BENCH), with moving signals and scheduled faults."
+    CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+  pelmora_deb_package(development libpelmora-dev libdevel
+    "driver library for Pelmora analog-input boards - development files
+The headers pelmora.h (C), pelmora_info.h (what its numbers mean) and
+pelmora.hpp (C++), the CMake package Pelmora,
+pelmora.pc and pelmora-sim.pc for pkg-config, the documentation and the
+examples."
+    DEPENDS_ON runtime simulated)
+  pelmora_deb_package(tools pelmora-tools utils
+    "bring-up and diagnostics tools for Pelmora analog-input boards
+The pelmora tool, whose commands demo, read, info, ping, unit, bench,
+doctor, list, log and station attach and read boards, log their channels,
+probe network units, serve simulated units, check bench files, gather what
+a problem report needs, list the cards a scan finds and log whole stations
+into SQLite, CSV, JSON Lines or MQTT; and pelmora-ionet-unit, a simulated
+IoNet network unit on a loopback address.")
+  # The simulated library is what the package's first script (and every
+  # Library(simulated=True)) loads.
+  pelmora_deb_package(python python3-pelmora python
+    "Python access to the Pelmora board library
+The package pelmora: a ctypes layer over libpelmora.so.1 with boards as
+objects, faults as exceptions and one lock per board slot."
+    DEPENDS_ON runtime ARCHITECTURE all
+    CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/python3-pelmora/postinst
+                  ${PROJECT_SOURCE_DIR}/packaging/debian/python3-pelmora/prerm)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.9)")
-  set(CPACK_COMPONENT_PYTHON_DEPENDS runtime)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
-      ${PROJECT_SOURCE_DIR}/packaging/debian/python3-pelmora/postinst
-      ${PROJECT_SOURCE_DIR}/packaging/debian/python3-pelmora/prerm)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  string(CONCAT CPACK_COMPONENT_PYTHON_DESCRIPTION
-    "Python access to the Pelmora board library\n"
-    "The package pelmora: a ctypes layer over libpelmora.so.1 with boards as\n"
-    "objects, faults as exceptions and one lock per board slot.")
-  set(CPACK_DEBIAN_UDEV_PACKAGE_NAME pelmora-udev)
-  set(CPACK_DEBIAN_UDEV_PACKAGE_SECTION admin)
-  set(CPACK_DEBIAN_UDEV_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "${simulated} (= ${PROJECT_VERSION})")
+  pelmora_deb_package(udev pelmora-udev admin
+    "access to Pelmora PCI cards for the group pelmora
+A udev rule that lets the members of the system group pelmora read and
+write the I/O BAR files of the family's PCI cards, and the lock directory
+/run/lock/pelmora where programs hold their port ranges."
+    ARCHITECTURE all
+    CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/pelmora-udev/postinst)
   set(CPACK_DEBIAN_UDEV_PACKAGE_DEPENDS "adduser, udev")
-  set(CPACK_DEBIAN_UDEV_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/pelmora-udev/postinst)
-  set(CPACK_DEBIAN_UDEV_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  string(CONCAT CPACK_COMPONENT_UDEV_DESCRIPTION
-    "access to Pelmora PCI cards for the group pelmora\n"
-    "A udev rule that lets the members of the system group pelmora read and\n"
-    "write the I/O BAR files of the family's PCI cards, and the lock directory\n"
-    "/run/lock/pelmora where programs hold their port ranges.")
+  get_property(CPACK_COMPONENTS_ALL GLOBAL PROPERTY PELMORA_DEB_COMPONENTS)
 endif()
 
 include(CPack)

@@ -69,6 +69,22 @@ function(pelmora_shared_library target file_name windows_name)
     endif()
     # The .def shipped beside the DLL and its import library.
     set_property(TARGET ${target} PROPERTY PELMORA_IMPORT_DEF ${import_def})
+    # The import library for Microsoft's linker (and lld-link), NAME.lib,
+    # made from that .def by LLVM's dlltool.  On x86 every decorated symbol
+    # (_Name@N) imports the undecorated export (-k); x64 has no decoration.
+    find_program(PELMORA_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(dlltool_machine -m i386 -k)
+    else()
+      set(dlltool_machine -m i386:x86-64)
+    endif()
+    set(msvc_import_library ${PROJECT_BINARY_DIR}/${windows_name}.lib)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${PELMORA_LLVM_DLLTOOL} ${dlltool_machine} -d ${import_def} -D $<TARGET_FILE_NAME:${target}>
+              -l ${msvc_import_library}
+      BYPRODUCTS ${msvc_import_library}
+      VERBATIM)
+    set_property(TARGET ${target} PROPERTY PELMORA_MSVC_IMPORT_LIBRARY ${msvc_import_library})
   else()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name} SOVERSION ${PROJECT_VERSION_MAJOR})
     set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${file_name}-exports.map)

@@ -1,52 +1,39 @@
-// C++ through the same header: set sensor types, including a linearised
-// one, read one channel and the ambient temperature, and convert a count
-// offline with DiagFunc0.
+// C++ with pelmora.hpp: attach a board for the scope of a pelmora::Board,
+// set sensor types (one of them linearised), read one channel, all of them
+// and the ambient temperature, and convert a count offline.  Faults come
+// as a status here; pass pelmora::OnFault::Throw to get pelmora::Error.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "pelmora.h"
-
-namespace {
-
-// One board slot, detached again when it goes out of scope (an unlisted
-// type code leaves an empty placeholder in the slot).
-class AttachedBoard {
-public:
-    AttachedBoard(int32_t slot, int32_t type, uint32_t address)
-        : slot_(slot), attached_(SetBoardAttr(static_cast<uint32_t>(slot), type, address) == 1) {}
-    ~AttachedBoard() { SetBoardAttr(static_cast<uint32_t>(slot_), 0, 0); }
-    AttachedBoard(const AttachedBoard&) = delete;
-    AttachedBoard& operator=(const AttachedBoard&) = delete;
-
-    bool Attached() const { return attached_; }
-    int32_t Slot() const { return slot_; }
-
-private:
-    int32_t slot_;
-    bool attached_;
-};
-
-}  // namespace
+#include "pelmora.hpp"
 
 int main(int argc, char** argv) {
     // Offline conversion needs no board: sensor type 42 at count 8000.
-    std::printf("type 42, count 8000 -> %.6f\n", DiagFunc0(0, 42, 8000));
+    std::printf("type 42, count 8000 -> %.6f\n", pelmora::Convert(42, 8000));
     if (argc != 3) return 0;
 
     const int32_t type = std::atoi(argv[1]);
     const uint32_t address = (type == 430 || type == 431) ? InetAtoN(argv[2])
                                                           : static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
-    AttachedBoard board(1, type, address);
+    pelmora::Board board(1, type, address);  // detached again at the end of main
     if (!board.Attached()) {
-        std::printf("attach failed, fault flags 0x%02X\n", GetFaultFlags(board.Slot()));
+        std::printf("attach failed, fault flags 0x%02X\n", board.Faults().Word());
         return 1;
     }
-    ResetBoard(board.Slot());
-    SetSensorType(board.Slot(), 0, 26);  // 1.0 unit per count
-    SetSensorType(board.Slot(), 1, 42);  // linearised curve A
-    std::printf("channel 0: %.3f\n", GetSensorData(board.Slot(), 0));
-    std::printf("channel 1: %.3f\n", GetSensorData(board.Slot(), 1));
-    std::printf("ambient, group 0: %.1f\n", GetAmbientTemp(board.Slot(), 0));
-    return GetFaultFlags(board.Slot()) == 0 ? 0 : 1;
+    board.Reset();
+    board.SetSensorType(0, 26);  // 1.0 unit per count
+    board.SetSensorType(1, 42);  // linearised curve A
+    std::printf("channel 0: %.3f\n", board.Read(0).value);
+    std::printf("channel 1: %.3f\n", board.Read(1).value);
+    const auto all = board.ReadAll();
+    std::printf("all %zu channels, channel %zu: %.3f\n", all.value.Count(), all.value.Count() - 1,
+                all.value[all.value.Count() - 1]);
+    const auto ambient = board.Ambient(0);
+    std::printf("ambient, group 0: %.1f\n", ambient.value);
+    if (!ambient) {
+        std::printf("fault flags 0x%02X%s\n", ambient.faults.Word(),
+                    ambient.faults.Has(pelmora::Fault::Net) ? " (the unit did not answer)" : "");
+        return 1;
+    }
+    return 0;
 }

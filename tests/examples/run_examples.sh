@@ -22,4 +22,5 @@ grep -q "on $address" "$log" || { echo "FAIL: the simulated unit did not start";
 expect 0 "fault flags 0x00" -- "$read_channels" 431 "$address"
 expect 0 "channel 15:" -- "$read_channels" 431 "$address"
 expect 0 "channel 1:" -- "$sensor_setup" 431 "$address"
+expect 0 "all 16 channels, channel 15:" -- "$sensor_setup" 431 "$address"
 finish

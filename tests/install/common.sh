@@ -121,7 +121,7 @@ simulated_files() {
   printf '%s\n' "$PELMORA_LIBDIR/libpelmora-sim.so.1" "$PELMORA_LIBDIR/libpelmora-sim.so.$PELMORA_VERSION"
 }
 development_files() {
-  printf '%s\n' "$PELMORA_INCLUDEDIR/pelmora.h" "$PELMORA_INCLUDEDIR/pelmora_info.h" "$PELMORA_LIBDIR/libpelmora.so" "$PELMORA_LIBDIR/libpelmora-sim.so" \
+  printf '%s\n' "$PELMORA_INCLUDEDIR/pelmora.h" "$PELMORA_INCLUDEDIR/pelmora_info.h" "$PELMORA_INCLUDEDIR/pelmora.hpp" "$PELMORA_LIBDIR/libpelmora.so" "$PELMORA_LIBDIR/libpelmora-sim.so" \
     "$PELMORA_LIBDIR/pkgconfig/pelmora.pc" "$PELMORA_LIBDIR/pkgconfig/pelmora-sim.pc" \
     "$PELMORA_LIBDIR/cmake/Pelmora/PelmoraConfig.cmake" \
     "$PELMORA_LIBDIR/cmake/Pelmora/PelmoraConfigVersion.cmake" \

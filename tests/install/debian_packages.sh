@@ -2,12 +2,21 @@
 # The Debian packages made by cpack from this build: their names, versions,
 # file lists (dpkg-deb -c) and fields (dpkg-deb -f); the shlibs entry and
 # ldconfig trigger of the library package; dependencies that name the
-# package of every library the files need, and nothing else of ours.  Then
-# all five unpacked (dpkg -x) into a throwaway root, and tests/consumer
-# built against that root and run against its simulated unit, and Debian's
-# Python importing the Python package from it and reading the unit.
+# package of every library the files need, and nothing else of ours; each
+# package's copyright and changelog; no error from lintian.  Then all five
+# unpacked (dpkg -x) into a directory, and tests/consumer built against it
+# and run against its simulated unit, and Debian's Python importing the
+# Python package from it and reading the unit.  Last, the apt commands of
+# docs/install.md and docs/python.md, read from the docs, run as they are
+# written in a throwaway system (this one under overlays, in a mount
+# namespace of its own), followed there by what the docs do next.
 #   debian_packages.sh SETTINGS
+#   debian_packages.sh SETTINGS --in-throwaway-root STEP   (itself, inside)
 source "$(dirname "$0")/common.sh"
+if [ "${2:-}" = --in-throwaway-root ]; then
+  source "$(dirname "$0")/throwaway_root.sh"
+  exit
+fi
 work=$PELMORA_WORK/debian
 packages=$PELMORA_BINARY_DIR/packages
 rm -rf "$work" "$packages"
@@ -72,6 +81,7 @@ check_package() {
     value=$(dpkg-deb -f "$deb" "${field%%=*}")
     check "$name: ${field%%=*} is ${field#*=} (is '$value')" test "$value" = "${field#*=}"
   done
+  files+=$'\n'"share/doc/$name/copyright"$'\n'"share/doc/$name/changelog.gz"
   same_lines "$name: its files" "$(sed 's|^|usr/|' <<<"$files")" \
     "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||')"
   check "$name: every entry owned by root" test -z "$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')"
@@ -79,6 +89,17 @@ check_package() {
   same_lines "$name: Depends names the packages of the libraries its files need${*:+, and $*}" \
     "$(needed_packages "$work/$name"; printf '%s\n' "$@")" "$(depends_names "$deb")"
   dpkg-deb -e "$deb" "$work/$name.control"
+  check "$name: its copyright file is in Debian's machine-readable format" \
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$work/$name/usr/share/doc/$name/copyright"
+  check "$name: its changelog names the package and version" \
+    grep -q "^$name ($PELMORA_VERSION) " <(gzip -dc "$work/$name/usr/share/doc/$name/changelog.gz")
+  # lintian: no error (its warnings are shown, not failed on).
+  local lintian_status=0
+  lintian --tag-display-limit 0 "$deb" >"$work/$name.lintian" 2>&1 || lintian_status=$?
+  grep '^[EW]: ' "$work/$name.lintian" || true
+  check "$name: lintian reports no error (exit status $lintian_status)" \
+    test "$lintian_status" -eq 0 -a -z "$(grep '^E: ' "$work/$name.lintian")"
 }
 
 check_package "$runtime" libs "$(runtime_files)"
@@ -108,6 +129,16 @@ check "python3-pelmora depends on $runtime of its own version" \
 check "python3-pelmora: its postinst byte-compiles it" grep -q "py3compile -p python3-pelmora" \
   "$work/python3-pelmora.control/postinst"
 check "python3-pelmora: its prerm removes the byte code" test -x "$work/python3-pelmora.control/prerm"
+check "python3-pelmora recommends $simulated of its own version (Library(simulated=True) loads it)" \
+  test "$(dpkg-deb -f "$python_deb" Recommends)" = "$simulated (= $PELMORA_VERSION)"
+# Every command that `pelmora --help` lists is named in the description.
+tools_description=$(dpkg-deb -f "$packages/pelmora-tools_${PELMORA_VERSION}_$arch.deb" Description)
+mapfile -t tool_commands < <("$work/pelmora-tools/usr/$PELMORA_BINDIR/pelmora" --help |
+                             sed -n '/^commands:/,/^$/s/^  \([a-z]\+\) .*/\1/p')
+check "pelmora --help lists commands (${tool_commands[*]})" test "${#tool_commands[@]}" -ge 7
+for command in "${tool_commands[@]}"; do
+  check "pelmora-tools: its description names the command $command" grep -qw "$command" <<<"$tools_description"
+done
 
 # Access for ordinary users on Linux, which the runtime recommends: the udev
 # rule and the lock directory's tmpfiles.d entry; the postinst makes the
@@ -154,4 +185,17 @@ with lib.attach(0, 431, sys.argv[1]) as board:
 ' "$unit_address" 2>&1)
 check "python3-pelmora imports from the package and reads the unit through its $runtime ($python_out)" \
   test "$python_out" = "$root/usr/lib/python3/dist-packages/pelmora/__init__.py $(readlink -f "$root/usr/$PELMORA_LIBDIR/libpelmora.so.1") 431 256 0"
+
+# The docs' apt commands, each in a throwaway system of its own.
+for step in install.md python.md; do
+  if unshare --mount --propagation private true 2>/dev/null; then
+    inner_status=0
+    unit_address=$unit_address unshare --mount --propagation private \
+      bash "$0" "$1" --in-throwaway-root "$step" >"$work/apt-$step.log" 2>&1 || inner_status=$?
+    sed 's/^/  /' "$work/apt-$step.log"
+    check "docs/$step: its apt command and what follows it work in a throwaway system" test "$inner_status" -eq 0
+  else
+    echo "FAIL: no mount namespace for a throwaway system (unshare needs root)"; failures=$((failures + 1))
+  fi
+done
 finish

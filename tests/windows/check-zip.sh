@@ -4,9 +4,10 @@
 # machine, an import library with that machine's symbols and the .def other
 # toolchains make their import library from (Name@N on x86, where the
 # functions are stdcall; plain names on x64), with the 34 names at their
-# ordinals.  Another toolchain's import library (llvm-dlltool's) made from
-# each .def links the documented example, which then runs under Wine with
-# that folder's DLL.
+# ordinals, and the import library in Microsoft's format (NAME.lib, made by
+# llvm-dlltool) whose symbols, read by llvm-nm, are the 34 functions as a
+# program of that machine names them.  That .lib links the documented
+# example, which then runs under Wine with that folder's DLL.
 # usage: check-zip.sh CPACK CPACK_CONFIG SOURCE_DIR VERSION -- WINE...
 set -euo pipefail
 cpack=$1 config=$2 source=$3 version=$4
@@ -27,9 +28,10 @@ zip=$packages/$top.zip
 listed=$("$cmake" -E tar tf "$zip" | grep -v '/$' | sort)
 expected=$( {
   echo "$top/include/pelmora.h"
+  echo "$top/include/pelmora.hpp"
   (cd "$source/docs" && find . -type f | sed "s|^\./|$top/docs/|")
   for arch in x86 x64; do
-    for base in Pelmora PelmoraSim; do printf "$top/$arch/%s\n" $base.dll lib$base.dll.a $base.def; done
+    for base in Pelmora PelmoraSim; do printf "$top/$arch/%s\n" $base.dll lib$base.dll.a $base.def $base.lib; done
   done
 } | sort)
 if [ "$listed" = "$expected" ]; then
@@ -43,15 +45,19 @@ fi
 unpacked=$packages/unpacked
 mkdir -p "$unpacked"
 (cd "$unpacked" && "$cmake" -E tar xf "$zip")
-cmp -s "$source/include/pelmora.h" "$unpacked/$top/include/pelmora.h" || fail "include/pelmora.h is not the header"
+for header in pelmora.h pelmora.hpp; do
+  cmp -s "$source/include/$header" "$unpacked/$top/include/$header" || fail "include/$header is not the header"
+done
 
 # check_dll BASE EXPECTED: the arch folder's BASE.dll is of its machine and
 # stripped, BASE.def has the 34 exports at their ordinals, libBASE.dll.a
-# holds them, and the documented example linked with an import library
-# that llvm-dlltool made from BASE.def prints EXPECTED for the port board
-# 213 at 0x300 (without a driver the product's attach fails).
+# holds them, BASE.lib defines each function and its __imp_ pointer under
+# the symbol a compiler of that machine refers to (_Name@N on x86, Name on
+# x64) and nothing else, and the documented example linked with BASE.lib
+# prints EXPECTED for the port board 213 at 0x300 (without a driver the
+# product's attach fails).
 check_dll() {
-  local base=$1 expected=$2 entries=() symbols program out
+  local base=$1 expected=$2 entries=() symbols program out entry wanted=() found
   file -b "$dir/$base.dll" | grep -qF "$machine" || fail "$arch/$base.dll is not a $machine: $(file -b "$dir/$base.dll")"
   if "$tools-objdump" -h "$dir/$base.dll" | grep -q '\.debug_'; then fail "$arch/$base.dll is not stripped"; fi
   mapfile -t entries < <(sed -n '/^EXPORTS/,$p' "$dir/$base.def" | tail -n +2 | awk 'NF {print $1, $2}')
@@ -63,15 +69,27 @@ check_dll() {
   symbols=$("$tools-nm" "$dir/lib$base.dll.a" 2>/dev/null || true)
   grep -qE " T ${symbol_prefix}GetSensorData${decoration}$" <<<"$symbols" ||
     fail "$arch/lib$base.dll.a has no ${symbol_prefix}GetSensorData${decoration:+@N}"
+  # The symbols of the .lib: the code symbol and the import pointer of
+  # each .def entry (Name@N on x86, as the compiler decorates a stdcall
+  # function), and nothing else.
+  for entry in "${entries[@]}"; do
+    entry=${symbol_prefix}${entry%% *}
+    wanted+=("$entry" "__imp_$entry")
+  done
+  found=$(llvm-nm "$dir/$base.lib" 2>/dev/null | awk '$2 == "T" {print $3}' | sort)
+  [ "$found" = "$(printf '%s\n' "${wanted[@]}" | sort)" ] ||
+    fail "$arch/$base.lib: llvm-nm lists other symbols than the 34 functions' (< expected, > found):
+$(diff <(printf '%s\n' "${wanted[@]}" | sort) <(echo "$found") | grep '^[<>]')"
+  llvm-nm "$dir/$base.lib" 2>/dev/null | grep -q "__IMPORT_DESCRIPTOR_$base" ||
+    fail "$arch/$base.lib does not import from $base.dll"
   program=$dir/read_channels.exe
-  if "${dlltool[@]}" -d "$dir/$base.def" -l "$packages/$arch-$base-llvm.lib" &&
-     "$tools-gcc" -I "$unpacked/$top/include" "$source/docs/examples/read_channels.c" "$packages/$arch-$base-llvm.lib" \
+  if "$tools-gcc" -I "$unpacked/$top/include" "$source/docs/examples/read_channels.c" "$dir/$base.lib" \
        -static-libgcc -o "$program"; then
     out=$(env -u PELMORA_BENCH "${wine[@]}" "$program" 213 0x300 2>&1 | tr -d '\r' || true)
-    grep -qF "$expected" <<<"$out" || fail "$arch: the example linked with llvm-dlltool's import library of $base printed: $out"
+    grep -qF "$expected" <<<"$out" || fail "$arch: the example linked with $base.lib printed: $out"
     rm -f "$program"
   else
-    fail "$arch: no program linked with an import library made by llvm-dlltool from $base.def"
+    fail "$arch: the documented example did not link with $base.lib"
   fi
   echo "checked $arch/$base: $(file -b "$dir/$base.dll"), ${#entries[@]} exports in $base.def, $(stat -c %s "$dir/$base.dll") bytes"
 }
@@ -80,10 +98,8 @@ mapfile -t names < <(sed -n 's/^PELMORA_EXPORT_NAME(\([A-Za-z0-9_]*\))$/\1/p' "$
 for arch in x86 x64; do
   dir=$unpacked/$top/$arch
   case $arch in
-    x86) machine="PE32 executable (DLL)" decoration="@[0-9]+" symbol_prefix="_" tools=i686-w64-mingw32
-         dlltool=(llvm-dlltool -m i386 -k) ;;
-    x64) machine="PE32+ executable (DLL)" decoration="" symbol_prefix="" tools=x86_64-w64-mingw32
-         dlltool=(llvm-dlltool -m i386:x86-64) ;;
+    x86) machine="PE32 executable (DLL)" decoration="@[0-9]+" symbol_prefix="_" tools=i686-w64-mingw32 ;;
+    x64) machine="PE32+ executable (DLL)" decoration="" symbol_prefix="" tools=x86_64-w64-mingw32 ;;
   esac
   # The product, and the simulated library (whose built-in bench has a
   # port board 213 at 0x300), each with its import library and .def.
