@@ -66,7 +66,7 @@ struct LinuxDriverDevice::HandleState {
 };
 
 LinuxDriverDevice::LinuxDriverDevice(std::filesystem::path rootDirectory, PortSpace& portSpace)
-    : root(std::move(rootDirectory)), ports(portSpace) {}
+    : root(rootDirectory.string()), ports(portSpace) {}
 
 LinuxDriverDevice::~LinuxDriverDevice() = default;
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -87,7 +88,9 @@ private:
     // Admits one range into `registration`, or tells why not.
     Refusal Admit(Registration& registration, uint32_t base, uint32_t length, const std::optional<CardBar>& bar);
 
-    const std::filesystem::path root;
+    // A string, not a path: the product's device is never destroyed, and
+    // "/" keeps no heap block that would outlive an unload.
+    const std::string root;
     PortSpace& ports;
     std::mutex mutex;  // guards the handle map and the counters
     std::map<Handle, std::unique_ptr<HandleState>> handles;

@@ -114,7 +114,7 @@ private:
 
 }  // namespace
 
-FilePortSpace::FilePortSpace(std::filesystem::path root) : portDevicePath(root / "dev/port") {}
+FilePortSpace::FilePortSpace(std::filesystem::path root) : portDevicePath((root / "dev/port").string()) {}
 
 int FilePortSpace::PortDevice() {
     std::lock_guard lock(mutex);

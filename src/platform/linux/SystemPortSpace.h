@@ -36,7 +36,9 @@ private:
     // own offset).  -1 while it could not be opened.
     int PortDevice();
 
-    std::filesystem::path portDevicePath;
+    // A string, not a path: the product's port space is never destroyed,
+    // and a short string keeps no heap block that would outlive an unload.
+    std::string portDevicePath;
     std::mutex mutex;
     FileDescriptor portDevice;
 };
