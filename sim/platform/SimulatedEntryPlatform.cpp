@@ -27,6 +27,7 @@
 #include "src/api/EntryPlatform.h"
 #include "sim/base/Environment.h"
 #include "sim/base/Mutex.h"
+#include "src/platform/LineFile.h"
 #include "src/platform/NeverDestroyed.h"
 #include "sim/platform/SimulatedPlatform.h"
 
@@ -43,18 +44,15 @@ std::string HexAddress(uint32_t a) {
     return text;
 }
 
-// The bench log: one line per command or datagram, flushed as written, so
-// that a program's tests can read it while the program runs.
+// The bench log: one line per command or datagram, each handed to the
+// system in one write as it comes (the trace's line file), so that a
+// program's tests can read it while the program runs and lines of
+// different threads never mix.
 class BenchLog {
 public:
-    explicit BenchLog(const std::string& path) : file(std::fopen(path.c_str(), "a")) {}
-    ~BenchLog() {
-        if (file != nullptr) std::fclose(file);
-    }
-    BenchLog(const BenchLog&) = delete;
-    BenchLog& operator=(const BenchLog&) = delete;
+    explicit BenchLog(const std::string& path) : file(path) {}
 
-    bool Open() const { return file != nullptr; }
+    bool Open() { return file.Open(); }
 
     void Write(double seconds, const std::string& who, std::span<const uint8_t> bytes) {
         std::string line;
@@ -70,14 +68,11 @@ public:
             line += two;
         }
         line += '\n';
-        std::lock_guard lock(mutex);
-        std::fputs(line.c_str(), file);
-        std::fflush(file);
+        file.Write(line);
     }
 
 private:
-    base::Mutex mutex;
-    std::FILE* file;
+    platform::LineFile file;
 };
 
 // A unit of the bench as the platform serves it: the bench runs the request

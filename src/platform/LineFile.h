@@ -1,11 +1,12 @@
 // A file that takes whole lines from many threads at once, for the trace
 // and the simulated bench's log.
 //
-// A LineFile opens its file when its first line comes, in append mode, and
-// hands each line to the system in one write: lines of different threads
-// (and of different processes appending to the same file) never interleave
-// within a line.  A file that cannot be opened gives one message on
-// standard error, and every later line is dropped.
+// A LineFile opens its file in append mode when its first line comes (or
+// when Open is called), and hands each line to the system in one write:
+// lines of different threads (and of different processes appending to the
+// same file) never interleave within a line.  A file that cannot be opened
+// at its first line gives one message on standard error, and every later
+// line is dropped.
 #pragma once
 
 #include <atomic>
@@ -25,15 +26,19 @@ public:
 
     // One whole line, its newline included.
     void Write(std::string_view line) noexcept;
+    // Opens the file now, if it is not open yet, and says whether it is;
+    // for a user that refuses to go on without its file (nothing is said
+    // on standard error).
+    bool Open() noexcept;
 
     const std::string& Target() const { return target; }
 
 private:
-    enum State : int { Closed, Opening, Open, Failed };
-    void OpenOnce() noexcept;
+    enum State : int { Unopened, Opening, Opened, Failed };
+    void OpenOnce(bool report) noexcept;
 
     std::string target;
-    std::atomic<int> state{Closed};
+    std::atomic<int> state{Unopened};
     intptr_t descriptor = -1;  // a file descriptor, or a Windows HANDLE
     bool owned = false;        // closed at destruction (not standard error)
 };

@@ -9,11 +9,11 @@ namespace pelmora::platform {
 LineFile::LineFile(std::string t) : target(std::move(t)) {}
 
 LineFile::~LineFile() {
-    if (owned && state.load() == Open) CloseHandle(reinterpret_cast<HANDLE>(descriptor));
+    if (owned && state.load() == Opened) CloseHandle(reinterpret_cast<HANDLE>(descriptor));
 }
 
-void LineFile::OpenOnce() noexcept {
-    int expected = Closed;
+void LineFile::OpenOnce(bool report) noexcept {
+    int expected = Unopened;
     if (!state.compare_exchange_strong(expected, Opening)) {
         while (state.load() == Opening) SwitchToThread();
         return;
@@ -22,7 +22,7 @@ void LineFile::OpenOnce() noexcept {
         // A GUI host has no standard error: then nothing is written.
         const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
         descriptor = reinterpret_cast<intptr_t>(error);
-        state.store(error != nullptr && error != INVALID_HANDLE_VALUE ? Open : Failed);
+        state.store(error != nullptr && error != INVALID_HANDLE_VALUE ? Opened : Failed);
         return;
     }
     // FILE_APPEND_DATA alone: every write goes to the end of the file as one
@@ -34,19 +34,24 @@ void LineFile::OpenOnce() noexcept {
                                     std::to_string(GetLastError()) + "); no trace is written\n";
         const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
         DWORD written = 0;
-        if (error != nullptr && error != INVALID_HANDLE_VALUE)
+        if (report && error != nullptr && error != INVALID_HANDLE_VALUE)
             WriteFile(error, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
         state.store(Failed);
         return;
     }
     descriptor = reinterpret_cast<intptr_t>(file);
     owned = true;
-    state.store(Open);
+    state.store(Opened);
+}
+
+bool LineFile::Open() noexcept {
+    if (state.load() != Opened) OpenOnce(false);
+    return state.load() == Opened;
 }
 
 void LineFile::Write(std::string_view line) noexcept {
-    if (state.load() != Open) OpenOnce();
-    if (state.load() != Open) return;
+    if (state.load() != Opened) OpenOnce(true);
+    if (state.load() != Opened) return;
     DWORD written = 0;
     WriteFile(reinterpret_cast<HANDLE>(descriptor), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
