@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@
 #include "sim/bench/Ipv4Text.h"
 #include "src/api/EntryPlatform.h"
 #include "sim/base/Environment.h"
-#include "sim/base/Mutex.h"
 #include "src/platform/LineFile.h"
 #include "src/platform/NeverDestroyed.h"
 #include "sim/platform/SimulatedPlatform.h"
