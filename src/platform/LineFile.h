@@ -39,8 +39,24 @@ private:
 
     std::string target;
     std::atomic<int> state{Unopened};
-    intptr_t descriptor = -1;  // a file descriptor, or a Windows HANDLE
+    intptr_t descriptor = -1;  // a file descriptor, or a Windows HANDLE (line_file_os)
     bool owned = false;        // closed at destruction (not standard error)
 };
+
+// The operating system's half of a line file.
+namespace line_file_os {
+inline constexpr intptr_t NoFile = -1;
+// The standard error stream, or NoFile where there is none (a GUI host).
+intptr_t StandardError() noexcept;
+// `path` opened for appending, created if missing; NoFile with `why` set
+// when that fails.
+intptr_t OpenForAppending(const std::string& path, std::string& why) noexcept;
+// The bytes in one write; a short write (a full disk) is not retried, so
+// that no line is ever split around another's.
+void WriteOnce(intptr_t file, std::string_view bytes) noexcept;
+void Close(intptr_t file) noexcept;
+// Lets another thread run while this one waits.
+void Yield() noexcept;
+}  // namespace line_file_os
 
 }  // namespace pelmora::platform
