@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "pelmora.h"
+#include "pelmora_info.h"
 
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
 #define PELMORA_HPP_EXCEPTIONS 1
@@ -138,14 +139,10 @@ private:
 };
 #endif
 
-// The channel count of a board type (0 for a code the family does not have).
-constexpr std::size_t ChannelCount(std::int32_t type) noexcept {
-    switch (type) {
-        case 211: return 32;
-        case 213: case 321: case 323: case 431: case 541: case 542: return 16;
-        case 210: case 212: case 214: case 320: case 322: case 430: case 540: case 543: return 8;
-        default: return 0;
-    }
+// The channel count of a board type (0 for a code the family does not
+// have), from the table of pelmora_info.h.
+inline std::size_t ChannelCount(std::int32_t type) noexcept {
+    return static_cast<std::size_t>(pelmora_board_channels(type));
 }
 
 // A raw count in engineering units for a sensor type, without a board

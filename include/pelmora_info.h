@@ -46,6 +46,9 @@ struct pelmora_board_type {
     enum pelmora_board_kind kind;
     int channels;                 /* 8, 16 or 32; one group per 8 channels */
     int modules;                  /* board modules behind one attachment  */
+    unsigned readable_groups;     /* bit g set: GetAmbientTemp(g) reads the board;
+                                     a clear bit's command byte is another command
+                                     of the board (nothing is sent, 0.0 comes back) */
 };
 
 /* Every board type the library attaches, by type code; *count gets their
@@ -53,21 +56,21 @@ struct pelmora_board_type {
 static inline const struct pelmora_board_type *pelmora_board_types(size_t *count)
 {
     static const struct pelmora_board_type types[] = {
-        {210, PELMORA_KIND_PORT, 8, 1},
-        {211, PELMORA_KIND_PORT, 32, 1},
-        {212, PELMORA_KIND_PORT, 8, 1},
-        {213, PELMORA_KIND_PORT, 16, 1},
-        {214, PELMORA_KIND_PORT, 8, 1},
-        {320, PELMORA_KIND_PCI, 8, 1},
-        {321, PELMORA_KIND_PCI, 16, 1},
-        {322, PELMORA_KIND_PCI, 8, 1},
-        {323, PELMORA_KIND_PCI, 16, 1},
-        {430, PELMORA_KIND_NETWORK, 8, 1},
-        {431, PELMORA_KIND_NETWORK, 16, 2},
-        {540, PELMORA_KIND_ALTERNATE, 8, 1},
-        {541, PELMORA_KIND_ALTERNATE, 16, 1},
-        {542, PELMORA_KIND_ALTERNATE, 16, 1},
-        {543, PELMORA_KIND_ALTERNATE, 8, 1},
+        {210, PELMORA_KIND_PORT, 8, 1, 0x1},
+        {211, PELMORA_KIND_PORT, 32, 1, 0x3},
+        {212, PELMORA_KIND_PORT, 8, 1, 0x1},
+        {213, PELMORA_KIND_PORT, 16, 1, 0x3},
+        {214, PELMORA_KIND_PORT, 8, 1, 0x1},
+        {320, PELMORA_KIND_PCI, 8, 1, 0x1},
+        {321, PELMORA_KIND_PCI, 16, 1, 0x3},
+        {322, PELMORA_KIND_PCI, 8, 1, 0x1},
+        {323, PELMORA_KIND_PCI, 16, 1, 0x3},
+        {430, PELMORA_KIND_NETWORK, 8, 1, 0x1},
+        {431, PELMORA_KIND_NETWORK, 16, 2, 0x3},
+        {540, PELMORA_KIND_ALTERNATE, 8, 1, 0x1},
+        {541, PELMORA_KIND_ALTERNATE, 16, 1, 0x3},
+        {542, PELMORA_KIND_ALTERNATE, 16, 1, 0x3},
+        {543, PELMORA_KIND_ALTERNATE, 8, 1, 0x1},
     };
     if (count != PELMORA_INFO_NULL) *count = sizeof types / sizeof types[0];
     return types;

@@ -35,6 +35,11 @@ static void check_board_types(void)
     check(pelmora_board_type_info(321)->kind == PELMORA_KIND_PCI, "type 321 is a PCI card");
     check(pelmora_board_type_info(543)->kind == PELMORA_KIND_ALTERNATE, "type 543 has the alternate command set");
     check(strcmp(pelmora_board_kind_name(PELMORA_KIND_PCI), "PCI card") == 0, "the PCI kind's name");
+    /* A 211's groups 2 and 3 have command bytes 0x62 and 0x63, its standby
+     * commands: only groups 0 and 1 are read. */
+    check(pelmora_board_type_info(211)->readable_groups == 0x3, "type 211 reads the ambient of groups 0 and 1 only");
+    check(pelmora_board_type_info(213)->readable_groups == 0x3, "type 213 reads both groups");
+    check(pelmora_board_type_info(430)->readable_groups == 0x1, "type 430 reads its one group");
 }
 
 static void check_bits(void)

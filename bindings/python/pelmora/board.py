@@ -304,7 +304,14 @@ class Board:
         return self._arrays[which].copy
 
     def ambient(self, group):
-        """The ambient temperature of a group of eight channels, in degrees (`GetAmbientTemp`)."""
+        """The ambient temperature of a group of eight channels, in degrees (`GetAmbientTemp`).
+
+        A group whose temperature cannot be read (on a 211, groups 2 and 3,
+        whose command bytes are the board's standby commands) raises
+        ValueError rather than answer the 0.0 the library gives for it."""
+        if 0 <= group < self._type.groups and not self._type.reads_ambient(group):
+            raise ValueError(f"the ambient temperature of group {group} of a type {self._type.code} cannot be read: "
+                             "its command byte is another command of the board")
         return self._call("GetAmbientTemp", group)
 
     # -- set-up -----------------------------------------------------------

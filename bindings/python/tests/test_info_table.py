@@ -34,10 +34,14 @@ def test_the_enums_carry_the_headers_bits():
     assert sorted(mask for mask, *_ in _info.STATUS_BITS) == sorted(int(bit) for bit in pelmora.StatusFlags)
 
 
-@pytest.mark.parametrize("code, kind, channels", [(211, "PORT", 32), (213, "PORT", 16), (323, "PCI", 16),
-                                                  (430, "NETWORK", 8), (431, "NETWORK", 16), (543, "ALTERNATE", 8)])
-def test_board_types(code, kind, channels):
-    assert pelmora.BOARD_TYPES[code] == (code, pelmora.BoardKind[kind], channels)
+# The readable ambient groups: every group but a 211's groups 2 and 3,
+# whose command bytes 0x62 and 0x63 are its standby commands.
+@pytest.mark.parametrize("code, kind, channels, readable", [
+    (211, "PORT", 32, 0b0011), (213, "PORT", 16, 0b11), (323, "PCI", 16, 0b11),
+    (430, "NETWORK", 8, 0b1), (431, "NETWORK", 16, 0b11), (543, "ALTERNATE", 8, 0b1)])
+def test_board_types(code, kind, channels, readable):
+    assert pelmora.BOARD_TYPES[code] == (code, pelmora.BoardKind[kind], channels, readable)
+    assert [pelmora.BOARD_TYPES[code].reads_ambient(g) for g in range(4)] == [bool(readable >> g & 1) for g in range(4)]
     assert len(pelmora.BOARD_TYPES) == 15 and 215 not in pelmora.BOARD_TYPES
 
 

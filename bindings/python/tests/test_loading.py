@@ -67,7 +67,7 @@ def test_a_symlink_and_a_folder_share_the_slots_of_one_file(lib, tmp_path, closi
 def header_prototypes():
     header = (REPO / "include" / "pelmora.h").read_text()
     found = {}
-    pattern = re.compile(r"PELMORA_EXPORT\s+(\w+)\s+PELMORA_CALL\s+(\w+)\((.*?)\);")
+    pattern = re.compile(r"PELMORA_EXPORT\s+(\w+)\s+PELMORA_CALL\s+(\w+)\((.*?)\)(?:\s*PELMORA_NOEXCEPT)?;")
     for result, name, arguments in pattern.findall(header):
         # Each argument without its name: "int16_t *values" is "int16_t *".
         found[name] = (result, [re.sub(r"\w+\s*$", "", a).strip() for a in arguments.split(",")])

@@ -32,7 +32,7 @@ def counts(channels, default, **special):
 BENCH = [
     dict(type=213, address=0x300, firmware=0x0213, ambient=[21.5, 22.5],
          raw=counts(16, 100, ch0=1234, ch1=-2000, ch15=32767)),
-    dict(type=211, address=0x320, firmware=0x0211, ambient=[20.0, 20.5, 21.0, 21.5], raw=counts(32, -50, ch31=31)),
+    dict(type=211, address=0x320, firmware=0x0211, ambient=[20.0, 20.5], raw=counts(32, -50, ch31=31)),
     dict(type=321, address=(1, 4), firmware=0x0321, ambient=[23.0, 23.5], raw=counts(16, 3210, ch3=-3)),
     dict(type=541, address=0x340, firmware=0x0541, ambient=[19.5, 18.5], raw=counts(16, 541, ch7=7000)),
     dict(type=431, address="127.0.0.2", firmware=0x0431, ambient=[24.0, 24.5], raw=counts(16, 431, ch9=-9999)),
@@ -73,6 +73,9 @@ def test_every_kind_reads_its_bench(sim, bench_board):
     # commands: only its first two groups are read.
     groups = 2 if entry["type"] == 211 else board.groups
     assert [board.ambient(g) for g in range(groups)] == entry["ambient"][:groups]
+    for g in range(groups, board.groups):
+        with pytest.raises(ValueError, match=f"group {g} of a type 211 cannot be read"):
+            board.ambient(g)
     assert board.firmware_version == entry["firmware"]
     assert board.product_id == entry["type"]
     assert board.status & 0xFF == StatusFlags.READY

@@ -3,6 +3,8 @@ diagnostics()."""
 
 import os
 
+import sys
+
 import pytest
 
 import pelmora
@@ -88,8 +90,10 @@ def test_diagnostics_tell_where_from_what_bitness_and_what_is_attached(lib, unit
 def test_scan_without_the_driver_finds_nothing_and_leaves_an_empty_slot(lib):
     free = min(set(range(16)) - {board.slot for board in lib.boards})
     with pytest.raises(pelmora.AttachError):
-        lib.attach(free, 213, 0x300)   # no driver: the slot's placeholder carries OPEN
-    assert lib.faults(free) == pelmora.FaultFlags.OPEN
+        lib.attach(free, 213, 0x300)   # no board here: the slot's placeholder carries the refusal
+    # Linux, where no port range is declared: ATTACH; Windows without the driver: OPEN.
+    refused = pelmora.FaultFlags.ATTACH if sys.platform.startswith("linux") else pelmora.FaultFlags.OPEN
+    assert lib.faults(free) == refused
     assert lib.scan() == []
     assert lib.faults(free) == 0x58    # where the scan attached, the empty placeholder
 
