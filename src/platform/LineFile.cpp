@@ -12,7 +12,7 @@ void LineFile::OpenOnce(bool report) noexcept {
     int expected = Unopened;
     if (!state.compare_exchange_strong(expected, Opening)) {
         // Another thread opens it: lines wait the moment that takes.
-        while (state.load() == Opening) line_file_os::Yield();
+        while (state.load() == Opening) line_file_os::LetOthersRun();
         return;
     }
     if (target == "stderr") {

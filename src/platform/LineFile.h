@@ -56,7 +56,7 @@ intptr_t OpenForAppending(const std::string& path, std::string& why) noexcept;
 void WriteOnce(intptr_t file, std::string_view bytes) noexcept;
 void Close(intptr_t file) noexcept;
 // Lets another thread run while this one waits.
-void Yield() noexcept;
+void LetOthersRun() noexcept;
 }  // namespace line_file_os
 
 }  // namespace pelmora::platform

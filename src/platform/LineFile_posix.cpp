@@ -25,6 +25,6 @@ void WriteOnce(intptr_t file, std::string_view bytes) noexcept {
 
 void Close(intptr_t file) noexcept { ::close(static_cast<int>(file)); }
 
-void Yield() noexcept { sched_yield(); }
+void LetOthersRun() noexcept { sched_yield(); }
 
 }  // namespace pelmora::platform::line_file_os

@@ -32,6 +32,6 @@ void WriteOnce(intptr_t file, std::string_view bytes) noexcept {
 
 void Close(intptr_t file) noexcept { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
-void Yield() noexcept { SwitchToThread(); }
+void LetOthersRun() noexcept { SwitchToThread(); }
 
 }  // namespace pelmora::platform::line_file_os
