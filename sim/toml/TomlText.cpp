@@ -81,8 +81,10 @@ public:
             case '\n':
                 if (nest.empty()) canBegin = true, key = true, lineStart = true;
                 return;
-            case '=': canBegin = true, key = false; break;
-            case ',': canBegin = true, key = Inside('{'); break;
+            // After a key only: a second = after a value starts nothing.
+            case '=': canBegin = key, key = false; break;
+            // Inside an array or inline table only.
+            case ',': canBegin = !nest.empty(), key = Inside('{'); break;
             case '.': canBegin = key; break;  // in a value the dot belongs to a number
             case '[':
                 if (lineStart || Inside('h')) {

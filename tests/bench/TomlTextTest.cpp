@@ -52,7 +52,8 @@ TEST(TomlText, AQuoteWhereNoStringCanBeginOpensNone) {
         int column;
     };
     for (const Case c : {Case{"a = 0x['''\xCB\xA7'''\n", 11}, Case{"a = x\"\xD0\x87\"\n", 7},
-                         Case{"a = 1'\xD0\x87'\n", 7}, Case{"a = \"s\"'\xD0\x87'\n", 9}}) {
+                         Case{"a = 1'\xD0\x87'\n", 7}, Case{"a = \"s\"'\xD0\x87'\n", 9},
+                         Case{"a = 0x01H=\"\xD0\x87\"\n", 12}, Case{"a = 1, \"\xD0\x87\"\n", 9}}) {
         const auto problem = pelmora::sim::FindTomlTextProblem(c.text);
         ASSERT_TRUE(problem.has_value()) << c.text;
         EXPECT_EQ(problem->line, 1) << c.text;
