@@ -218,7 +218,9 @@ assert [(x['type'], x['address'], x['served_by_tool']) for x in b['units']] == [
 json "list --json: no card on this machine" 0 "
 assert o['pci_cards']['scanned'] is True and o['pci_cards']['cards'] == [], o
 assert o['bench'] is None
+assert o['port_ranges'] == {'path': '/etc/pelmora/ports.conf', 'found': False, 'ranges': [], 'bad_lines': []}, o
 " -- "$tool" list --json
+expect 0 "port ranges: none declared (no /etc/pelmora/ports.conf" -- "$tool" list
 expect 0 "  type 323 on bus 3 slot 0 (--address 3:0)" -- "$tool" list --bench "$dir/cards.toml"
 expect 0 "PCI cards: none found by scanning" -- "$tool" list
 expect 1 "the bench file is not used" -- "$tool" list --bench "$dir/bad.toml"

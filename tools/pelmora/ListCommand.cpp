@@ -1,7 +1,7 @@
 // pelmora list: what there is to attach.  Each section is found by one
-// function and printed as text or as one key of the JSON object: the PCI
-// cards a scan finds (of every PCI type), and with --bench the boards and
-// units of a bench file.
+// function and printed as text or as one key of the JSON object: the port
+// ranges the administrator declared (Linux), the PCI cards a scan finds (of
+// every PCI type), and with --bench the boards and units of a bench file.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "tools/pelmora/Commands.h"
 #include "tools/pelmora/Describe.h"
 #include "tools/pelmora/JsonFacts.h"
+#include "tools/pelmora/LocalBus.h"
 #include "tools/pelmora/LogText.h"
 #include "tools/pelmora/Options.h"
 #include "tools/pelmora/PciScan.h"
@@ -23,7 +24,9 @@ namespace {
 
 const char* const Usage = "usage: pelmora list [--json] [--bench FILE]\n";
 const char* const Description =
-    "Lists what there is to attach.  PCI cards: for each PCI board type, the\n"
+    "Lists what there is to attach.  Port ranges (Linux): those declared in\n"
+    "/etc/pelmora/ports.conf, the only ones a port board can be attached at.\n"
+    "PCI cards: for each PCI board type, the\n"
     "cards a scan finds, by attaching one slot after another with\n"
     "SetBoardAttr(slot, type, 0) (each scan takes the first card no slot holds)\n"
     "until an attach fails, then putting the placeholders back: bus, slot and\n"
@@ -37,6 +40,35 @@ struct Section {
     Json json;
     std::vector<std::string> lines;  // its text, the first line its heading
 };
+
+// The declared port ranges, as the driver device reads them (the doctor's
+// facts of ports.conf): the only ports a port board can be attached at.
+Section PortRangeSection() {
+    const Json localBus = MachineLocalBusJson();
+    if (localBus.is_null()) return Section{"port_ranges", nullptr, {}};  // not Linux: the kernel driver decides
+    const Json& conf = localBus["ports_conf"];
+    Section section{"port_ranges", conf, {}};
+    const std::string path = conf["path"].get<std::string>();
+    if (!conf["found"].get<bool>()) {
+        section.lines.push_back("port ranges: none declared (no " + path + "; see docs/linux-hardware.md)");
+        return section;
+    }
+    section.lines.push_back(conf["ranges"].empty() ? "port ranges: none declared in " + path
+                                                   : "port ranges declared in " + path + ":");
+    for (const Json& r : conf["ranges"]) {
+        const auto base = r["base"].get<uint32_t>();
+        const auto length = r["length"].get<uint32_t>();
+        char line[96];
+        std::snprintf(line, sizeof line, "  0x%X, %u ports (--address 0x%X)%s", base, length, base,
+                      r["reachable"].get<bool>() ? "" : "; not reachable from this process (pelmora doctor says why)");
+        section.lines.push_back(line);
+    }
+    for (const Json& bad : conf["bad_lines"]) {
+        section.lines.push_back("  line " + std::to_string(bad["line"].get<int>()) + " ignored: " +
+                                bad["why"].get<std::string>());
+    }
+    return section;
+}
 
 Section PciSection() {
     const PciScanResult scan = ScanPciCards();
@@ -117,6 +149,7 @@ int RunList(const Args& args) {
     const std::unique_ptr<SimulatedBench> bench = config ? std::make_unique<SimulatedBench>(*config) : nullptr;
 
     std::vector<Section> sections;
+    if (Section ports = PortRangeSection(); !ports.lines.empty()) sections.push_back(std::move(ports));
     sections.push_back(PciSection());
     if (config) sections.push_back(BenchSection(*options.Get("bench"), *config));
 
