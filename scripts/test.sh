@@ -31,6 +31,21 @@ for stage in "${stages[@]}"; do
   esac
 done
 
+# Some tests run the product library and the tool on this machine's own
+# root, to show that without declared port boards and without the family's
+# cards nothing reaches the hardware.  On a machine with boards they could
+# reach it: there the tests do not run at all.
+if [ -e /etc/pelmora/ports.conf ]; then
+  echo "test.sh: this machine declares port boards (/etc/pelmora/ports.conf); run the tests on one without boards" >&2
+  exit 2
+fi
+for function in /sys/bus/pci/devices/*; do
+  if [ "$(cat "$function/vendor" 2>/dev/null)" = 0x10b5 ] && [ "$(cat "$function/device" 2>/dev/null)" = 0x9050 ]; then
+    echo "test.sh: this machine holds a PLX 9050 card ($function); run the tests on one without boards" >&2
+    exit 2
+  fi
+done
+
 "$(dirname "$0")/install-deps.sh" --windows
 
 jobs=${PELMORA_JOBS:-$(nproc)}

@@ -1,7 +1,8 @@
 /* Attaches a board of every local-bus type through the product library,
  * as an application would: port and alternate-set boards at 0x300, PCI
  * cards by scanning and at bus 0 slot 1.  Prints each result; exits 0 when
- * every attach ran (whatever it answered). */
+ * every attach ran (whatever it answered).  Nothing is sent to a board that
+ * attached: the slot goes back to its placeholder at once. */
 #include <stdint.h>
 #include <stdio.h>
 
@@ -17,7 +18,7 @@ int main(void) {
             const int32_t attached = SetBoardAttr(0, types[i], address);
             printf("type %d at 0x%x: SetBoardAttr %d, fault flags 0x%02x\n", (int)types[i], (unsigned)address,
                    (int)attached, (unsigned)GetFaultFlags(0));
-            if (attached == 1) ResetBoard(0);
+            SetBoardAttr(0, 0, 0);
         }
     }
     return 0;
