@@ -17,6 +17,18 @@ namespace {
 constexpr int32_t ProbeType = 4;
 std::size_t ChannelsOf(const Board& b) { return static_cast<std::size_t>(b.ChannelCount()); }
 
+// An export that fills the caller's buffer with one value per channel of
+// the board: `read` writes them, the trace shows what was written.
+template <class T, class Read>
+void ReadChannels(const char* name, int32_t index, T* values, Read&& read) noexcept {
+    if (values == nullptr) return TraceCall(name, "no buffer", index);
+    const std::size_t n = WithBoard(index, [&](Board& b) {
+        read(b, std::span<T>(values, ChannelsOf(b)));
+        return ChannelsOf(b);
+    });
+    TraceCall(name, std::span<const T>(values, n), index);
+}
+
 [[gnu::noinline]] double TracedConversion(int32_t index, int32_t sensorType, int32_t raw) noexcept {
     const double units = ConvertToUnits(Lo16(sensorType), Lo16(raw));
     TraceFreeCall("DiagFunc0", units, index, sensorType, raw);
@@ -59,12 +71,7 @@ int32_t PELMORA_CALL ChkIoNetReset(int32_t index) noexcept {
 }
 
 void PELMORA_CALL DiagFunc1(int32_t index, int16_t* values) noexcept {
-    if (values == nullptr) return TraceCall("DiagFunc1", "no buffer", index);
-    const std::size_t n = WithBoard(index, [&](Board& b) {
-        b.ReadAllRaw(std::span<int16_t>(values, ChannelsOf(b)));
-        return ChannelsOf(b);
-    });
-    TraceCall("DiagFunc1", std::span<const int16_t>(values, n), index);
+    ReadChannels("DiagFunc1", index, values, [](Board& b, std::span<int16_t> out) { b.ReadAllRaw(out); });
 }
 
 int16_t PELMORA_CALL DiagFunc2(int32_t index, int32_t channel) noexcept {
@@ -86,22 +93,16 @@ void PELMORA_CALL DiagFunc4(int32_t index, int32_t reg, int32_t value) noexcept 
 
 void PELMORA_CALL Diagnostic(int32_t index, int32_t channel, int32_t byte1, int32_t byte2, int32_t replyLength,
                              uint8_t* buffer) noexcept {
+    // Without a buffer the command still goes out, but nothing is copied.
+    const auto n = static_cast<std::size_t>(buffer == nullptr ? 0 : Lo8(replyLength) & 0x7F);
     WithBoard(index, [&](Board& b) {
-        // Without a buffer the command still goes out, but nothing is copied.
-        const auto n = static_cast<std::size_t>(buffer == nullptr ? 0 : Lo8(replyLength) & 0x7F);
         b.Diagnostic(Lo16(channel), Lo8(byte1), Lo8(byte2), replyLength, std::span<uint8_t>(buffer, n));
     });
-    TraceCall("Diagnostic", std::span<const uint8_t>(buffer, buffer == nullptr ? 0 : Lo8(replyLength) & 0x7F), index,
-              channel, byte1, byte2, replyLength);
+    TraceCall("Diagnostic", std::span<const uint8_t>(buffer, n), index, channel, byte1, byte2, replyLength);
 }
 
 void PELMORA_CALL GetAllSensors(int32_t index, double* values) noexcept {
-    if (values == nullptr) return TraceCall("GetAllSensors", "no buffer", index);
-    const std::size_t n = WithBoard(index, [&](Board& b) {
-        b.GetAllSensors(std::span<double>(values, ChannelsOf(b)));
-        return ChannelsOf(b);
-    });
-    TraceCall("GetAllSensors", std::span<const double>(values, n), index);
+    ReadChannels("GetAllSensors", index, values, [](Board& b, std::span<double> out) { b.GetAllSensors(out); });
 }
 
 double PELMORA_CALL GetAmbientTemp(int32_t index, int32_t group) noexcept {
