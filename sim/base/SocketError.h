@@ -8,5 +8,7 @@
 namespace pelmora::sim::base {
 
 std::string LastSocketErrorText();
+// Whether that call failed because the address is in use by another socket.
+bool LastSocketErrorWasAddressInUse();
 
 }  // namespace pelmora::sim::base

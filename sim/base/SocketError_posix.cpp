@@ -8,4 +8,6 @@ namespace pelmora::sim::base {
 
 std::string LastSocketErrorText() { return std::strerror(errno); }
 
+bool LastSocketErrorWasAddressInUse() { return errno == EADDRINUSE; }
+
 }  // namespace pelmora::sim::base

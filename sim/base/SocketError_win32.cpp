@@ -18,4 +18,6 @@ std::string LastSocketErrorText() {
     return words + " (" + std::to_string(code) + ")";
 }
 
+bool LastSocketErrorWasAddressInUse() { return WSAGetLastError() == WSAEADDRINUSE; }
+
 }  // namespace pelmora::sim::base

@@ -187,10 +187,11 @@ void BoardFirmware::PowerOnState() {
 }
 
 void BoardFirmware::Updated() {
-    // A schedule given, changed or taken away is asked afresh.
+    // A schedule given, changed or taken away is asked afresh, at the board's
+    // next access: the schedule is asked only when the board is used, since
+    // a window that starts when it is first asked must not start at a
+    // change of settings.
     scheduled = FirmwareFault::None;
-    FollowSchedule();
-    HoldResetIfNeverClears();
 }
 
 void BoardFirmware::FollowSchedule() {

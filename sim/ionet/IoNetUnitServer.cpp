@@ -81,10 +81,11 @@ void IoNetUnitServer::Handle(std::span<const uint8_t> request, platform::Ipv4End
         if (logRequests) log.push_back({{request.begin(), request.end()}, std::chrono::steady_clock::now(), from});
         const UnitAction decided = datagramPolicy ? datagramPolicy() : UnitAction{};
         answer = RunAsDecided(decided, *bus, processor, request);
-        if (!answer.reply) return;  // the unit answers nothing, or its reply is lost
-        // The knobs count replies the unit makes, so they are asked only now.
+        // The knobs count every datagram that reaches the unit, whatever the
+        // bench's policy made of it.
         plan = TakePlan();
-        plan.action = Combined(UnitAction{UnitAction::Reply::Answer, answer.delayMs}, plan.action);
+        if (!answer.reply) return;  // the unit answers nothing, or its reply is lost
+        plan.action.delayMs += answer.delayMs;
     }
     if (plan.action.reply != UnitAction::Reply::Answer) return;
     if (plan.action.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan.action.delayMs));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "sim/base/SocketError.h"
 #include "src/platform/OsPlatform.h"
 
 namespace pelmora::sim {
@@ -31,11 +32,13 @@ platform::OsSocket BindFreeLoopback(uint16_t port, uint32_t& address) {
         if (!Usable(host)) continue;
         platform::OsSocket s = platform::OsSocket::Open(platform::SocketKind::Udp);
         if (!s.Valid()) return s;
-        // An address in use, or one the system refuses: the next one.
         if (s.Bind({LoopbackNet | host, port}) == platform::IoStatus::Done) {
             address = LoopbackNet | host;
             return s;
         }
+        // An address in use: the next one.  Any other refusal (no such
+        // address here) would meet every other address too.
+        if (!base::LastSocketErrorWasAddressInUse()) return platform::OsSocket();
     }
     return platform::OsSocket();
 }

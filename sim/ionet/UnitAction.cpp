@@ -1,12 +1,6 @@
 #include "sim/ionet/UnitAction.h"
 
-#include <algorithm>
-
 namespace pelmora::sim {
-
-UnitAction Combined(const UnitAction& a, const UnitAction& b) {
-    return UnitAction{std::max(a.reply, b.reply), a.delayMs + b.delayMs, a.restart || b.restart};
-}
 
 UnitAnswer RunAsDecided(const UnitAction& action, UnitBus& bus, UnitProcessor& processor,
                         std::span<const uint8_t> request) {

@@ -28,10 +28,6 @@ struct UnitAction {
     bool restart = false;  // before anything else
 };
 
-// Two decisions on the same datagram taken together: the lesser reply, the
-// delays one after the other, a restart if either restarts.
-UnitAction Combined(const UnitAction& a, const UnitAction& b);
-
 // What became of one datagram sent to a unit.
 struct UnitAnswer {
     bool known = false;                         // a unit has the address

@@ -40,8 +40,10 @@ platform::IoResult LoopbackUnit::Exchange(platform::OsSocket& board, std::span<c
     if (!Open()) return platform::IoResult::Of(platform::IoStatus::Done, request.size());  // a unit that cannot listen is silent
     const platform::IoResult sent = board.SendWithin(request, endpoint, deadline);
     if (sent.status != platform::IoStatus::Done) {
-        // Loopback that is down still binds, but refuses every datagram.
-        notice.Say("a request cannot be sent to a unit over 127.0.0.1", base::LastSocketErrorText());
+        // Loopback that is down still binds, but refuses every datagram; a
+        // send that only ran out of time says nothing of that.
+        if (sent.status == platform::IoStatus::Failed)
+            notice.Say("a request cannot be sent to a unit over 127.0.0.1", base::LastSocketErrorText());
         return sent;
     }
     std::array<uint8_t, 1500> datagram{};

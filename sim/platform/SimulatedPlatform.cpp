@@ -8,11 +8,6 @@
 
 namespace pelmora::sim {
 
-namespace {
-
-
-}  // namespace
-
 SimulatedPlatform::SimulatedPlatform() = default;
 SimulatedPlatform::~SimulatedPlatform() = default;
 
