@@ -132,7 +132,9 @@ uint32_t PELMORA_CALL GetFaultFlags(int32_t index) noexcept {
 void PELMORA_CALL GetGageCal(int32_t index, int32_t channel, double* value, int16_t* word) noexcept {
     if (value == nullptr || word == nullptr) return TraceCall("GetGageCal", "no buffer", index, channel);
     WithBoard(index, [&](Board& b) { b.GetGageCal(Lo16(channel), *value, *word); });
-    TraceCall("GetGageCal", trace_text::Of(*value) + ", word " + trace_text::Of(*word), index, channel);
+    // The two values in words only when the trace is on: off, nothing is formatted.
+    if (trace::On()) [[unlikely]]
+        TraceCall("GetGageCal", trace_text::Of(*value) + ", word " + trace_text::Of(*word), index, channel);
 }
 
 int32_t PELMORA_CALL GetIoNetVersion(int32_t index) noexcept {

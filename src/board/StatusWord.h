@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+#include "pelmora.h"
+
 namespace pelmora {
 
+// The bits are those pelmora.h gives applications.
 struct StatusWord {
-    static constexpr uint16_t HiSpeedOn = 0x0200;
-    static constexpr uint16_t LowPowerOn = 0x0400;
-    static constexpr uint16_t Reject50HzOn = 0x0800;
+    static constexpr uint16_t HiSpeedOn = PELMORA_HI_SPEED_ON;
+    static constexpr uint16_t LowPowerOn = PELMORA_LOW_POWER_ON;
+    static constexpr uint16_t Reject50HzOn = PELMORA_REJECT_50HZ_ON;
 };
 
 // Bits of the status byte that the local-bus boards report.

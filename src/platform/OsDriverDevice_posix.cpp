@@ -1,6 +1,7 @@
-// POSIX half of the driver device: there is no kernel driver for the
-// local-bus boards here.  (The simulated bench brings a device of its own
-// through its platform.)
+// POSIX half of the driver device: on Linux the library's own device,
+// which answers the driver's requests in user space (platform/linux);
+// elsewhere there is no driver for the local-bus boards.  (The simulated
+// bench brings a device of its own through its platform.)
 #include "src/platform/AbsentDriverDevice.h"
 #include "src/platform/OsDriverDevice.h"
 #if defined(__linux__)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pelmora_info.h"
 #include "src/board/BoardTypes.h"
 #include "tests/bus/BusBench.h"
 #include "tests/support/RecordingBoard.h"
@@ -289,6 +290,28 @@ TEST_F(GoldenBoardTables, EveryConsultedOpcodeStartsItsCommand) {
                 EXPECT_EQ(got[0][0], op);
             }
         }
+    }
+}
+
+// The table applications read (pelmora_info.h, which the tool and Python
+// use too) holds the same types as the rows above, which the library's own
+// table is held to: neither can change without the other.
+TEST(GoldenInfoHeader, HoldsTheSameBoardTypes) {
+    std::size_t count = 0;
+    const pelmora_board_type* header = pelmora_board_types(&count);
+    ASSERT_EQ(count, std::size(Types));
+    for (std::size_t i = 0; i < count; ++i) {
+        const TypeRow& row = Types[i];
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(header[i].type, row.type);
+        EXPECT_EQ(header[i].channels, row.channels);
+        EXPECT_EQ(header[i].modules, row.modules);
+        // Types 540 to 543 are port boards with the alternate command set.
+        const pelmora_board_kind kind = row.reach == Reach::Pci     ? PELMORA_KIND_PCI
+                                        : row.reach == Reach::IoNet ? PELMORA_KIND_NETWORK
+                                        : row.type >= 540           ? PELMORA_KIND_ALTERNATE
+                                                                    : PELMORA_KIND_PORT;
+        EXPECT_EQ(header[i].kind, kind);
     }
 }
 
