@@ -129,24 +129,32 @@ void BoardReader::CheckRestart(std::vector<StationEvent>& events) {
     Configure(events);
 }
 
+// A sweep's record of a board that is not read: its fault word alone.
+BoardRead BoardReader::FaultRead() {
+    BoardRead read;
+    read.state = BoardRead::State::Fault;
+    read.time = clock.Wall();
+    read.faults = GetFaultFlags(board.slot);
+    return read;
+}
+
 BoardRead BoardReader::Read(std::vector<StationEvent>& events) {
     std::size_t resetEvent = events.size();
     if (faulted) {
-        if (!resets || !backoff.Due(clock.Elapsed())) {
-            // The fault bits block every transfer until a reset: nothing to read.
-            BoardRead read;
-            read.state = BoardRead::State::Fault;
-            read.time = clock.Wall();
-            read.faults = GetFaultFlags(board.slot);
-            return read;
-        }
+        // The fault bits block every transfer until a reset: nothing to read.
+        if (!resets || !backoff.Due(clock.Elapsed())) return FaultRead();
         if (attached) {
             events.push_back(Event("reset", GetFaultFlags(board.slot), "reset after a pause of " + Seconds(backoff.Pause())));
             ResetBoard(board.slot);
             Configure(events);
         } else {
             events.push_back(Event("reset", GetFaultFlags(board.slot), "attach again after a pause of " + Seconds(backoff.Pause())));
-            if (Attach(events)) Configure(events);
+            if (!Attach(events)) {
+                // Attach said why in its own event; the slot holds a placeholder.
+                backoff.StillFaulted(clock.Elapsed());
+                return FaultRead();
+            }
+            Configure(events);
         }
     }
     if (!faulted) CheckRestart(events);

@@ -35,6 +35,7 @@ public:
 
 private:
     bool Attach(std::vector<StationEvent>& events);
+    BoardRead FaultRead();
     void Configure(std::vector<StationEvent>& events);
     // Runs one setting; a fault word that grew is a refusal, reported by name.
     template <class F>
