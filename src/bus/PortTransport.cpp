@@ -7,7 +7,6 @@
 namespace pelmora::bus {
 
 namespace {
-constexpr uint32_t PortRangeLength = 2;
 constexpr uint8_t ReportedStatusBits = 0xF0;  // the low nibble of the status port means nothing
 
 uint32_t AbsolutePort(int16_t port) { return static_cast<uint32_t>(static_cast<int32_t>(port)); }

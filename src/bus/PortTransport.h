@@ -18,6 +18,10 @@
 
 namespace pelmora::bus {
 
+// A port board takes two ports from its base: the data port, and above it
+// the status port (read) and control port (written).
+inline constexpr uint32_t PortRangeLength = 2;
+
 class PortTransport final : public Transport {
 public:
     // Opens the driver and registers the two-port range at `portBase`:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/bus/PciIdentity.h"
+#include "src/bus/PortTransport.h"
 #include "src/platform/linux/PortsConf.h"
 #include "src/platform/linux/RangeLocks.h"
 #include "src/platform/linux/SysfsPci.h"
@@ -23,7 +24,6 @@ namespace {
 namespace lx = platform::linuxhw;
 using lx::Refusal;
 
-constexpr uint32_t PortBoardRange = 2;  // data port, status and control port
 constexpr uint32_t CommandRegister = 0x04;
 constexpr uint8_t IoSpaceEnable = 0x01;  // command register bit 0
 
@@ -261,11 +261,11 @@ std::string LocalBusWhy(const std::filesystem::path& root, lx::LinuxDriverDevice
     if (type.kind == BoardKind::IoNet) return {};
     const Findings f = Examine(root, device);
     if (type.kind != BoardKind::Pci) {
-        if (!f.conf.Declares(address, PortBoardRange)) {
-            return "    no port range is declared in " + f.confPath.string() + " for " + RangeText(address, PortBoardRange) +
+        if (!f.conf.Declares(address, bus::PortRangeLength)) {
+            return "    no port range is declared in " + f.confPath.string() + " for " + RangeText(address, bus::PortRangeLength) +
                    ": add the line '" + Hex(address) + " 2' (as root)\n";
         }
-        const RangeFinding r{address, PortBoardRange, device.CheckRange(address, PortBoardRange, {})};
+        const RangeFinding r{address, bus::PortRangeLength, device.CheckRange(address, bus::PortRangeLength, {})};
         return Lines(RangeProblems(f, r), "    ");
     }
     std::vector<std::string> why;

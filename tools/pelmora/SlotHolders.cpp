@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pelmora.h"
+#include "src/bus/PortTransport.h"
 
 namespace pelmora::tool {
 
@@ -10,7 +11,6 @@ namespace {
 
 // A port board (and an alternate-set board) claims its data port and the
 // status port after it.
-constexpr uint32_t PortRangeBytes = 2;
 
 struct Held {
     const BoardTypeInfo* type = nullptr;
@@ -27,7 +27,7 @@ bool OnPorts(BoardKind kind) { return kind == BoardKind::Port || kind == BoardKi
 bool Holds(const Held& held, const BoardTypeInfo& type, uint32_t address) {
     if (held.type == nullptr) return false;
     if (OnPorts(type.kind) && OnPorts(held.type->kind)) {
-        return held.address < address + PortRangeBytes && address < held.address + PortRangeBytes;
+        return held.address < address + bus::PortRangeLength && address < held.address + bus::PortRangeLength;
     }
     if (type.kind == BoardKind::Pci && held.type->kind == BoardKind::Pci) {
         return address == 0 ? held.type->typeCode == type.typeCode : held.address == address;
